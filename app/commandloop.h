@@ -1,0 +1,59 @@
+// The protocol front end: reads the interface's commands one line at a time and answers
+// on standard output. Both engines live here for the whole run; every command works on
+// the engine of the selected variant, and only "new" touches both.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "board/engine.h"
+
+namespace tessark {
+
+constexpr int LINE_BUFFER_SIZE = 16384;
+constexpr int32_t INITIAL_TIME_BUDGET = 2000000000;
+
+constexpr const char* STANDARD_START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char* CAPABLANCA_START =
+    "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1";
+// The 10-wide engine holds this position from start-up until its first "new" or "setboard".
+constexpr const char* CAPABLANCA_BOOT = "10/10/5k4/6N3/1P5Q2/1K2P2Pp1/P5P1P1/10 w - - 3 78";
+
+// Builds the global tables of width 10, then width 8: keys, geometry, movement tables.
+void initBoardTables();
+
+// "time": centiseconds left to the think's budget in milliseconds, clamped to 0 .. 2^31-1.
+int32_t timeBudgetFromCentiseconds(long long centiseconds);
+
+// A decimal number as the C library reads one (leading white space, a sign), saturating at
+// the limits of long long instead of wrapping.
+long long readLeadingNumber(std::string_view text);
+
+class CommandLoop {
+ public:
+  CommandLoop();
+  // Reads commands from `in` until "quit" or the end of input.
+  void run(std::FILE* in);
+  // Handles one line (without its line end); false on "quit".
+  bool handleLine(std::string_view line);
+
+  Engine<8>& normalEngine() { return *engine8_; }
+  Engine<10>& capablancaEngine() { return *engine10_; }
+  bool capablancaSelected() const { return capablanca_; }
+  bool forceMode() const { return forceMode_; }
+  int32_t timeBudget() const { return timeBudget_; }
+
+ private:
+  template <int W>
+  bool handle(Engine<W>& engine, std::string_view word, std::string_view args);
+
+  std::unique_ptr<Engine<10>> engine10_;
+  std::unique_ptr<Engine<8>> engine8_;
+  bool capablanca_ = false;
+  bool forceMode_ = false;
+  int32_t timeBudget_ = INITIAL_TIME_BUDGET;
+};
+
+}  // namespace tessark

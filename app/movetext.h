@@ -1,0 +1,24 @@
+// Coordinate move text (e2e4, e7e8q, i1j1 on the 10-wide board). A text is accepted only
+// by matching it against the legal moves of the position; no move is built from the text.
+#pragma once
+
+#include <string_view>
+
+#include "board/engine.h"
+#include "board/types.h"
+
+namespace tessark {
+
+// The legal move the text names, or 0. The position is not changed.
+template <int W>
+Move parseMoveText(Engine<W>& engine, std::string_view word);
+
+// Writes the move's text into out (at least 6 bytes) and returns its length.
+template <int W>
+int formatMove(Move move, char* out);
+
+// Writes the move's text to standard output, with nothing after it.
+template <int W>
+void printMove(Move move);
+
+}  // namespace tessark

@@ -1,0 +1,74 @@
+#include "app/think.h"
+
+#include <cstdio>
+
+#include "app/clock.h"
+#include "app/movetext.h"
+#include "board/makemove.h"
+#include "board/perft.h"
+#include "search/root.h"
+
+namespace tessark {
+
+template <int W>
+void think(Engine<W>& engine, int32_t timeBudget) {
+  RootMove rootMoves[MOVE_LIST_CAPACITY];
+  const int count = fillRootMoves(engine, rootMoves);
+  const uint32_t start = tickCount();
+  Move bestMove = 0;
+  engine.stopFlag = false;
+  engine.nodeCount = 0;
+  engine.searchStartTick = start;
+  int previous = 0;
+  const int iterations = engine.maxIterations < MAX_ITERATIONS ? engine.maxIterations : MAX_ITERATIONS;
+  for (int i = 1; i <= iterations; ++i) {
+    const uint32_t span = i == 1 ? uint32_t(FIRST_ITERATION_SPAN) : uint32_t(timeBudget);
+    engine.deadlineTick = int32_t(start + span);
+    Move reported = 0;
+    int score;
+    if (i == 1) {
+      score = searchRoot(engine, reported, 1, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE);
+    } else {
+      const int lo = previous - ASPIRATION_MARGIN < -SCORE_INFINITE ? -SCORE_INFINITE : previous - ASPIRATION_MARGIN;
+      const int hi = previous + ASPIRATION_MARGIN > SCORE_INFINITE ? SCORE_INFINITE : previous + ASPIRATION_MARGIN;
+      score = searchRoot(engine, reported, i, count, rootMoves, lo, hi);
+      if (score <= lo || score >= hi)
+        score = searchRoot(engine, reported, i, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE);
+    }
+    if (reported != 0) bestMove = reported;
+    if (engine.stopFlag) break;
+    previous = score;
+  }
+  if (bestMove == 0) return;
+  char text[16] = "move ";
+  int n = 5 + formatMove<W>(bestMove, text + 5);
+  text[n++] = '\n';
+  std::fwrite(text, 1, size_t(n), stdout);
+  UndoRecord undo;
+  makeMove(engine.position, bestMove, undo);
+}
+
+template <int W>
+void printThinkingLine(Engine<W>& engine, int depth, int score, int beta) {
+  const Move* pv = engine.plyRecords[0].pv;
+  engine.rootBestMove = pv[0];
+  const uint32_t elapsed = tickCount() - engine.searchStartTick;
+  const char mark = score >= beta ? '+' : ' ';
+  // The whole line is formatted first and written at once.
+  char line[64 + PV_LENGTH * 8];
+  int n = std::snprintf(line, 64, "    %8d%c%c %-8d %-8u %-8llu ", depth, mark, mark, score,
+                        unsigned((uint64_t(elapsed) + 9) / 10), static_cast<unsigned long long>(engine.nodeCount));
+  for (int i = 0; i < PV_LENGTH && pv[i] != 0; ++i) {
+    n += formatMove<W>(pv[i], line + n);
+    line[n++] = ' ';
+  }
+  line[n++] = '\n';
+  std::fwrite(line, 1, size_t(n), stdout);
+}
+
+template void think<8>(Engine<8>&, int32_t);
+template void think<10>(Engine<10>&, int32_t);
+template void printThinkingLine<8>(Engine<8>&, int, int, int);
+template void printThinkingLine<10>(Engine<10>&, int, int, int);
+
+}  // namespace tessark

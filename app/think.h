@@ -1,0 +1,24 @@
+// The think driver: iterative deepening over the root moves under a time budget, with an
+// aspiration window of +-ASPIRATION_MARGIN around the previous iteration's score, then the
+// "move" line and the move played. Iteration 1 always runs to its end, so a position with a
+// legal move always gets an answer; later iterations share the budget from the think's start.
+#pragma once
+
+#include <cstdint>
+
+#include "board/engine.h"
+
+namespace tessark {
+
+constexpr int MAX_ITERATIONS = 59;
+constexpr int ASPIRATION_MARGIN = 10;
+constexpr int32_t FIRST_ITERATION_SPAN = 0x3FFFFFFF;
+
+template <int W>
+void think(Engine<W>& engine, int32_t timeBudget);
+
+// One line of thinking output: depth, fail-high mark, score, centiseconds, nodes, PV.
+template <int W>
+void printThinkingLine(Engine<W>& engine, int depth, int score, int beta);
+
+}  // namespace tessark

@@ -1,0 +1,41 @@
+// One complete player for one board width: its position, its transposition table and
+// the state of its search. The program holds one engine per width for its whole run.
+// Construction is the only allocation (the 4 MiB table); every other field is fixed-size
+// storage inside the record, zero unless construction sets it.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "board/types.h"
+#include "search/nodes.h"
+#include "search/tt.h"
+
+namespace tessark {
+
+template <int W>
+struct Engine {
+  static constexpr int N = Board<W>::N;
+  Position<W> position{};
+  uint32_t promotionKinds = Board<W>::promotionKinds;
+  uint8_t historyCounters[2][16][N]{};
+  TranspositionTable transpositionTable;
+  Move rootBestMove = 0;
+  uint32_t searchStartTick = 0;
+  PlyRecord plyRecords[PLY_RECORD_COUNT]{};
+  uint64_t nodeCount = 0;
+  int32_t clockCheckCounter = 0;
+  int32_t deadlineTick = 0;
+  bool stopFlag = false;
+  // Depth cap of the think's iteration loop; only benchmarks and tests set it.
+  int maxIterations = 59;
+
+  Engine() {
+    transpositionTable.entries.reset(new HashEntry[TT_ENTRY_COUNT]());
+    transpositionTable.entryCount = TT_ENTRY_COUNT;
+  }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+};
+
+}  // namespace tessark

@@ -1,0 +1,61 @@
+// Make and unmake. makeMove plays a generated move (or the null move, the word 0),
+// keeping the hash, material sums, piece list and king squares up to date through a few
+// small helpers, pushes the previous key onto the game history, and takes the move back
+// itself when it leaves the mover's king attacked (then it returns false). unmakeMove
+// restores the scalars from the undo record and replays the recorded square changes
+// backwards onto the board, which rebuilds the piece list and king squares.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "board/types.h"
+
+namespace tessark {
+
+struct SquareChange {
+  int32_t square;
+  PieceCode oldCode;
+};
+
+struct UndoRecord {
+  uint64_t hash;
+  int32_t epSquare;
+  uint8_t sideToMove;
+  uint8_t halfmoveClock;
+  uint8_t castlingRights[2];
+  int32_t material;
+  int32_t pieceMaterial;
+  int32_t historyCount;
+  int32_t changeCount;
+  SquareChange changes[4];
+};
+
+template <int W>
+inline void appendToPieceList(Position<W>& pos, int square) {
+  pos.pieceList[pos.pieceCount] = square;
+  pos.pieceIndex[square] = pos.pieceCount;
+  ++pos.pieceCount;
+}
+
+// Moves the square in the last slot into the removed square's slot.
+template <int W>
+inline void removeFromPieceList(Position<W>& pos, int square) {
+  const int slot = pos.pieceIndex[square];
+  const int last = pos.pieceList[--pos.pieceCount];
+  pos.pieceList[slot] = last;
+  pos.pieceIndex[last] = slot;
+}
+
+template <int W>
+bool makeMove(Position<W>& pos, Move move, UndoRecord& undo);
+
+template <int W>
+void unmakeMove(Position<W>& pos, const UndoRecord& undo);
+
+// Fifty-move rule (more than 100 plies), bare kings, or a repetition of any earlier
+// position of the game with the same side to move.
+template <int W>
+bool isDraw(const Position<W>& pos);
+
+}  // namespace tessark

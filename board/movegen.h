@@ -1,0 +1,18 @@
+// Pseudo-legal move generation in a fixed, reproducible order: the pieces in piece-list
+// order (pawns: captures left then right, push, double push; other kinds: their table
+// walk), then castling king side before queen side. Whether a move leaves the own king
+// attacked is left to makeMove. The search's move order starts from this order.
+#pragma once
+
+#include "board/engine.h"
+#include "board/types.h"
+
+namespace tessark {
+
+// Writes the pseudo-legal moves of the side to move into out (room for
+// MOVE_LIST_CAPACITY moves) and returns their number. A position with more moves than
+// that keeps the first MOVE_LIST_CAPACITY of them.
+template <int W>
+int generateMoves(const Engine<W>& engine, Move* out);
+
+}  // namespace tessark

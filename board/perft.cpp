@@ -1,0 +1,59 @@
+#include "board/perft.h"
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+
+namespace tessark {
+
+template <int W>
+int legalMoves(Engine<W>& engine, Move* out) {
+  Move moves[MOVE_LIST_CAPACITY];
+  const int count = generateMoves(engine, moves);
+  int legal = 0;
+  UndoRecord undo;
+  for (int i = 0; i < count; ++i) {
+    if (!makeMove(engine.position, moves[i], undo)) continue;
+    unmakeMove(engine.position, undo);
+    out[legal++] = moves[i];
+  }
+  return legal;
+}
+
+template <int W>
+int fillRootMoves(Engine<W>& engine, RootMove* list) {
+  Move moves[MOVE_LIST_CAPACITY];
+  const int count = legalMoves(engine, moves);
+  for (int i = 0; i < count; ++i) list[i] = {moves[i], 0, -SCORE_INFINITE};
+  return count;
+}
+
+namespace {
+template <int W>
+uint64_t perftFrom(int depth, Engine<W>& engine) {
+  if (depth <= 0) return 1;
+  Move moves[MOVE_LIST_CAPACITY];
+  const int count = generateMoves(engine, moves);
+  uint64_t total = 0;
+  UndoRecord undo;
+  for (int i = 0; i < count; ++i) {
+    if (!makeMove(engine.position, moves[i], undo)) continue;
+    total += perftFrom(depth - 1, engine);
+    unmakeMove(engine.position, undo);
+  }
+  return total;
+}
+}  // namespace
+
+template <int W>
+uint64_t perft(int depth, Engine<W>& engine) {
+  return perftFrom(depth < PERFT_MAX_DEPTH ? depth : PERFT_MAX_DEPTH, engine);
+}
+
+template int legalMoves<8>(Engine<8>&, Move*);
+template int legalMoves<10>(Engine<10>&, Move*);
+template int fillRootMoves<8>(Engine<8>&, RootMove*);
+template int fillRootMoves<10>(Engine<10>&, RootMove*);
+template uint64_t perft<8>(int, Engine<8>&);
+template uint64_t perft<10>(int, Engine<10>&);
+
+}  // namespace tessark

@@ -1,0 +1,56 @@
+// The position of one engine and its set-up from FEN text.
+//
+// Besides the board, a position keeps derived state up to date move by move: the piece
+// list (every occupied square, in no fixed order, with pieceIndex giving each square's
+// slot), both king squares, the two material sums and the hash key. Set-up is the only
+// place that computes them from scratch; positionIsConsistent recomputes them to check
+// what make and unmake maintain.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "board/types.h"
+
+namespace tessark {
+
+template <int W>
+struct Position {
+  static constexpr int N = Board<W>::N;
+  uint64_t hash;
+  PieceCode board[N];
+  int32_t pieceIndex[N];
+  int32_t epSquare;  // 0 = none (a8 is never an en-passant target)
+  uint8_t sideToMove;
+  uint8_t halfmoveClock;
+  uint8_t castlingRights[2];  // bit 0 king side, bit 1 queen side
+  int32_t material;           // White minus Black, in centipawns, kings and pawns included
+  int32_t pieceMaterial;      // both colours, pawns excluded, kings included
+  int32_t pieceList[N];
+  int32_t pieceCount;
+  int32_t kingSquare[2];
+  uint64_t history[HISTORY_CAPACITY];  // keys of the positions before each move made
+  int32_t historyCount;
+};
+
+// The king's start file; castling rights need the king there and a rook in the corner.
+template <int W>
+constexpr int KING_START_FILE = W == 10 ? 5 : 4;
+
+// Sets the position from FEN text. On a refused text nothing changes and false is returned.
+template <int W>
+bool setupFromFen(Position<W>& pos, std::string_view text);
+
+template <int W>
+void buildPieceList(Position<W>& pos);
+template <int W>
+void computeMaterial(Position<W>& pos);
+template <int W>
+uint64_t computeHash(const Position<W>& pos);
+
+// True when the piece list, pieceIndex, king squares, material sums and hash agree with
+// the board (a king square is only checked when that colour has exactly one king).
+template <int W>
+bool positionIsConsistent(const Position<W>& pos);
+
+}  // namespace tessark

@@ -1,0 +1,43 @@
+file(REMOVE_RECURSE
+  "CMakeFiles/tessark_core.dir/app/commandloop.cpp.o"
+  "CMakeFiles/tessark_core.dir/app/commandloop.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/app/movetext.cpp.o"
+  "CMakeFiles/tessark_core.dir/app/movetext.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/app/think.cpp.o"
+  "CMakeFiles/tessark_core.dir/app/think.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/board/geometry.cpp.o"
+  "CMakeFiles/tessark_core.dir/board/geometry.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/board/makemove.cpp.o"
+  "CMakeFiles/tessark_core.dir/board/makemove.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/board/movegen.cpp.o"
+  "CMakeFiles/tessark_core.dir/board/movegen.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/board/movetables.cpp.o"
+  "CMakeFiles/tessark_core.dir/board/movetables.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/board/perft.cpp.o"
+  "CMakeFiles/tessark_core.dir/board/perft.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/board/position.cpp.o"
+  "CMakeFiles/tessark_core.dir/board/position.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/board/zobrist.cpp.o"
+  "CMakeFiles/tessark_core.dir/board/zobrist.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/eval/evaluate.cpp.o"
+  "CMakeFiles/tessark_core.dir/eval/evaluate.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/eval/exchange.cpp.o"
+  "CMakeFiles/tessark_core.dir/eval/exchange.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/search/nodes.cpp.o"
+  "CMakeFiles/tessark_core.dir/search/nodes.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/search/ordering.cpp.o"
+  "CMakeFiles/tessark_core.dir/search/ordering.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/search/pvs.cpp.o"
+  "CMakeFiles/tessark_core.dir/search/pvs.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/search/quiesce.cpp.o"
+  "CMakeFiles/tessark_core.dir/search/quiesce.cpp.o.d"
+  "CMakeFiles/tessark_core.dir/search/root.cpp.o"
+  "CMakeFiles/tessark_core.dir/search/root.cpp.o.d"
+  "libtessark_core.a"
+  "libtessark_core.pdb"
+)
+
+# Per-language clean rules from dependency scanning.
+foreach(lang CXX)
+  include(CMakeFiles/tessark_core.dir/cmake_clean_${lang}.cmake OPTIONAL)
+endforeach()

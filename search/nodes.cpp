@@ -1,0 +1,39 @@
+#include "search/nodes.h"
+
+#include "app/clock.h"
+#include "board/engine.h"
+
+namespace tessark {
+
+template <int W>
+bool enterNode(Engine<W>& engine, int ply) {
+  engine.plyRecords[ply].pv[ply] = 0;
+  engine.plyRecords[ply].reduced = false;
+  PlyRecord& grandchild = engine.plyRecords[ply + 2];
+  grandchild.mateKiller = grandchild.killers[0] = grandchild.killers[1] = 0;
+  ++engine.nodeCount;
+  if (++engine.clockCheckCounter < CLOCK_CHECK_INTERVAL) return true;
+  engine.clockCheckCounter = 0;
+  // The signed difference stays right across the wrap of the 32-bit tick counter.
+  if (int32_t(tickCount() - uint32_t(engine.deadlineTick)) < 0) return true;
+  engine.stopFlag = true;
+  return false;
+}
+
+template <int W>
+void updatePv(Engine<W>& engine, int ply, Move move) {
+  Move* row = engine.plyRecords[ply].pv;
+  const Move* child = engine.plyRecords[ply + 1].pv;
+  row[ply] = move;
+  for (int j = ply + 1; j < PV_LENGTH; ++j) {
+    row[j] = child[j];
+    if (child[j] == 0) break;
+  }
+}
+
+template bool enterNode<8>(Engine<8>&, int);
+template bool enterNode<10>(Engine<10>&, int);
+template void updatePv<8>(Engine<8>&, int, Move);
+template void updatePv<10>(Engine<10>&, int, Move);
+
+}  // namespace tessark

@@ -1,0 +1,98 @@
+#include "search/ordering.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "board/movegen.h"
+#include "eval/exchange.h"
+
+namespace tessark {
+
+template <int W>
+void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers) {
+  using B = Board<W>;
+  Position<W>& pos = engine.position;
+  list.count = generateMoves(engine, list.moves);
+  list.scoreShift = B::scoreShift;
+  list.maxScore = B::maxScore;
+  const int base = B::maxScore >> 1;
+  const int half = base / 2;
+  const uint8_t* history = &engine.historyCounters[pos.sideToMove][0][0];
+  for (int i = 0; i < list.count; ++i) {
+    Move w = list.moves[i];
+    int s = base;
+    if (w == mateKiller) s += MATE_KILLER_BONUS;
+    if (w == killers[0] || w == killers[1]) s += KILLER_BONUS;
+    s += pieceValue[B::promotion(w)];
+    const uint32_t flags = B::flags(w);
+    if (flags & FLAG_CAPTURE) {
+      const int x = staticExchange(w, pos);
+      if (x >= 0) {
+        w |= FLAG_GOOD_CAPTURE << B::flagShift;
+        s += x;
+      } else {
+        s += x - half;
+      }
+    } else {
+      s += history[kindOf(pos.board[B::from(w)]) * B::N + B::to(w)] - half;
+    }
+    if (flags & FLAG_CASTLE) s += CASTLE_BONUS;
+    if ((w & B::moveMask) == (hashMove & B::moveMask)) s = B::maxScore;
+    s = std::clamp(s, 0, B::maxScore);
+    list.moves[i] = w + (Move(s) << B::scoreShift);
+  }
+  std::sort(list.moves, list.moves + list.count, std::greater<Move>());
+  list.nextIndex = 0;
+}
+
+template <int W>
+void updateHistory(Engine<W>& engine, Move move, int depth) {
+  using B = Board<W>;
+  if (!B::isQuiet(move)) return;
+  const uint8_t bonus = uint8_t(depth * depth);
+  const Position<W>& pos = engine.position;
+  uint8_t& e = engine.historyCounters[pos.sideToMove][kindOf(pos.board[B::from(move)])][B::to(move)];
+  if (uint8_t(e + bonus) <= e) {
+    uint8_t* all = &engine.historyCounters[0][0][0];
+    for (size_t i = 0; i < sizeof engine.historyCounters; ++i) all[i] >>= 1;
+  }
+  e = uint8_t(e + bonus);
+}
+
+template <int W>
+void updateKillers(Engine<W>& engine, Move move, int ply) {
+  using B = Board<W>;
+  const Move m = move & B::moveMask;
+  if (!B::isQuiet(m)) return;
+  Move* killers = engine.plyRecords[ply].killers;
+  if (m == killers[0] || m == killers[1]) return;
+  if (killers[0] == 0) {
+    killers[0] = m;
+  } else {
+    const Move previous = killers[1];
+    killers[1] = m;
+    if (previous != 0) killers[0] = previous;
+  }
+}
+
+// An exchange sort, so that ties keep exactly the order this procedure gives them.
+void sortRootMoves(RootMove* rootMoves, int count) {
+  for (int i = 0; i < count; ++i)
+    for (int j = i + 1; j < count; ++j) {
+      const RootMove& a = rootMoves[i];
+      const RootMove& b = rootMoves[j];
+      if (b.searchScore > a.searchScore ||
+          (b.searchScore == a.searchScore && b.subtreeNodes > a.subtreeNodes))
+        std::swap(rootMoves[i], rootMoves[j]);
+    }
+}
+
+#define TESSARK_INSTANTIATE(W)                                                               \
+  template void orderMoves<W>(MoveList&, Engine<W>&, Move, Move, const Move*);             \
+  template void updateHistory<W>(Engine<W>&, Move, int);                                    \
+  template void updateKillers<W>(Engine<W>&, Move, int);
+TESSARK_INSTANTIATE(8)
+TESSARK_INSTANTIATE(10)
+#undef TESSARK_INSTANTIATE
+
+}  // namespace tessark

@@ -1,0 +1,48 @@
+// Move ordering. Each node generates all its moves and writes an ordering score into the
+// top bits of every move word, so that one integer sort orders the list: the hash move
+// first, then captures that do not lose material by exchange value, killers, castling,
+// quiet moves by history, and losing captures last. The score bands depend on the width
+// of the score field, which is wider on the 8-wide board.
+//
+// History counters are bytes per (side, kind, destination), halved as a whole when one
+// would overflow; killers are two quiet moves per ply, slot 1 the newest.
+#pragma once
+
+#include <cstdint>
+
+#include "board/engine.h"
+#include "board/perft.h"
+
+namespace tessark {
+
+constexpr int MATE_KILLER_BONUS = 356;
+constexpr int KILLER_BONUS = 281;
+constexpr int CASTLE_BONUS = 306;
+
+struct MoveList {
+  Move moves[MOVE_LIST_CAPACITY];
+  int32_t count;
+  int32_t scoreShift;
+  int32_t nextIndex;
+  int32_t maxScore;
+};
+
+template <int W>
+void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers);
+
+// The next move with its score bits cleared, or 0 when the list is exhausted.
+template <int W>
+inline Move nextMove(MoveList& list) {
+  if (list.nextIndex >= list.count) return 0;
+  return list.moves[list.nextIndex++] & Board<W>::moveMask;
+}
+
+template <int W>
+void updateHistory(Engine<W>& engine, Move move, int depth);
+
+template <int W>
+void updateKillers(Engine<W>& engine, Move move, int ply);
+
+void sortRootMoves(RootMove* rootMoves, int count);
+
+}  // namespace tessark

@@ -1,0 +1,68 @@
+// Transposition table: one direct-mapped slot per position (keyLow modulo the entry count),
+// always overwritten by a store, never cleared or aged, so what one search learnt serves
+// the next search and the next game. Mate scores are held as distances from the storing
+// node and turned back into distances from the root when probed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "board/types.h"
+
+namespace tessark {
+
+constexpr int TT_ENTRY_COUNT = 262144;
+constexpr uint8_t BOUND_UPPER = 1;
+constexpr uint8_t BOUND_LOWER = 2;
+constexpr uint8_t BOUND_EXACT = 3;
+
+struct HashEntry {
+  uint32_t keyLow;
+  uint32_t keyHigh;
+  Move move;
+  int16_t score;
+  int8_t depth;
+  uint8_t bound;
+};
+static_assert(sizeof(HashEntry) == 16);
+
+struct TranspositionTable {
+  std::unique_ptr<HashEntry[]> entries;
+  int32_t entryCount = 0;
+
+  // A score the node may return at once, or NO_SCORE; move receives the stored move
+  // whenever the slot holds this position.
+  int probe(int ply, uint64_t hash, int depth, int alpha, int beta, Move& move) const {
+    move = 0;
+    if (!entries || entryCount <= 0) return NO_SCORE;
+    const HashEntry& e = entries[uint32_t(hash) % uint32_t(entryCount)];
+    if (e.keyLow != uint32_t(hash) || e.keyHigh != uint32_t(hash >> 32)) return NO_SCORE;
+    move = e.move;
+    if (e.bound == 0 || e.depth < depth) return NO_SCORE;
+    int s = e.score;
+    if (s >= MATE_THRESHOLD)
+      s -= ply;
+    else if (s <= -MATE_THRESHOLD)
+      s += ply;
+    if (e.bound == BOUND_UPPER) return s <= alpha ? s : NO_SCORE;
+    if (e.bound == BOUND_LOWER) return s >= beta ? s : NO_SCORE;
+    return s;
+  }
+
+  void store(int score, int ply, uint64_t hash, Move move, int depth, int alpha, int beta) {
+    if (!entries || entryCount <= 0) return;
+    HashEntry& e = entries[uint32_t(hash) % uint32_t(entryCount)];
+    e.keyLow = uint32_t(hash);
+    e.keyHigh = uint32_t(hash >> 32);
+    e.move = move;
+    e.depth = int8_t(uint8_t(depth));
+    e.bound = score <= alpha ? BOUND_UPPER : score < beta ? BOUND_EXACT : BOUND_LOWER;
+    if (score >= MATE_THRESHOLD)
+      score += ply;
+    else if (score <= -MATE_THRESHOLD)
+      score -= ply;
+    e.score = int16_t(score);
+  }
+};
+
+}  // namespace tessark
