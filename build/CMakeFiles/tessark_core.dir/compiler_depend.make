@@ -1198,6 +1198,7 @@ CMakeFiles/tessark_core.dir/board/movetables.cpp.o: /work/main/board/movetables.
   /usr/include/x86_64-linux-gnu/bits/types/locale_t.h \
   /usr/include/x86_64-linux-gnu/bits/types/__locale_t.h \
   /usr/include/strings.h \
+  /usr/include/c++/12/initializer_list \
   /work/main/board/geometry.h
 
 CMakeFiles/tessark_core.dir/board/perft.cpp.o: /work/main/board/perft.cpp \
