@@ -1,2 +1,0 @@
-# Empty dependencies file for tessark.
-# This may be replaced when dependencies are built.
