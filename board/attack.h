@@ -2,6 +2,7 @@
 // to `side` attacks square q. The cheapest tests come first (the enemy king from its
 // square, at most two pawn reads), then three table walks from q itself: attacks are
 // symmetric, so whatever stands on the first occupied square of each leap or ray decides.
+// (The walks read the flat lists and rays derived from the movement tables.)
 #pragma once
 
 #include "board/geometry.h"
@@ -37,31 +38,31 @@ inline bool isAttacked(int q, const Position<W>& pos, int side) {
   const auto attacks = [enemy](PieceCode c, unsigned kinds) {
     return colourOf(c) == enemy && ((kinds >> kindOf(c)) & 1u);
   };
-  const MoveLink* leaps = moveTables<W>[KNIGHT].entry[q];
-  for (int t = leaps[q].next; t >= 0; t = leaps[t].next)
-    if (board[t] != 0 && attacks(board[t], LEAP_ATTACKERS)) return true;
+  // Knight leaps: every group of the knight's walk list is one square.
+  const uint8_t* w = walkLists<W>[KNIGHT].data[q];
+  for (int n = *w++; n != 0; ++w, n = *w++)
+    if (board[*w] != 0 && attacks(board[*w], LEAP_ATTACKERS)) return true;
 
-  const MoveLink* diagonals = moveTables<W>[BISHOP].entry[q];
-  for (int t = diagonals[q].next; t >= 0;) {
-    const PieceCode c = board[t];
-    if (c == 0) {
-      t = diagonals[t].next;
-    } else {
-      if (attacks(c, DIAGONAL_ATTACKERS)) return true;
-      t = diagonals[t].skip;
-    }
-  }
-  const MoveLink* lines = moveTables<W>[ROOK].entry[q];
-  for (int t = lines[q].next; t >= 0;) {
-    const PieceCode c = board[t];
-    if (c == 0) {
-      t = lines[t].next;
-    } else {
-      if (attacks(c, LINE_ATTACKERS)) return true;
-      t = lines[t].skip;
+  // The first piece of each diagonal, then of each line, decides.
+  for (int d = 0; d < 8; ++d) {
+    const uint8_t* ray = g.raySquares[q][d];
+    for (int i = 0, n = g.rayLength[q][d]; i < n; ++i) {
+      const PieceCode c = board[ray[i]];
+      if (c != 0) {
+        if (attacks(c, d < 4 ? DIAGONAL_ATTACKERS : LINE_ATTACKERS)) return true;
+        break;
+      }
     }
   }
   return false;
+}
+
+// Whether the side to move is in check, remembered in the position until it changes.
+template <int W>
+inline bool sideToMoveInCheck(const Position<W>& pos) {
+  if (pos.checkState == CHECK_UNKNOWN)
+    pos.checkState = int8_t(isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove));
+  return pos.checkState != 0;
 }
 
 }  // namespace tessark

@@ -14,6 +14,17 @@ void initBoardGeometry() {
     for (int b = 0; b < N; ++b) {
       const SquareCoord ca = g.squareCoords[a], cb = g.squareCoords[b];
       g.kingAdjacent[a][b] = std::abs(ca.file - cb.file) <= 1 && std::abs(ca.row - cb.row) <= 1;
+      g.lineDirection[a][b] = a == b ? SAME_SQUARE : NO_LINE;
+    }
+  for (int a = 0; a < N; ++a)
+    for (int d = 0; d < 8; ++d) {
+      int length = 0;
+      for (int x = g.squareCoords[a].file + LINE_DX[d], y = g.squareCoords[a].row + LINE_DY[d];
+           x >= 0 && x < W && y >= 0 && y < 8; x += LINE_DX[d], y += LINE_DY[d]) {
+        g.raySquares[a][d][length++] = uint8_t(x + W * y);
+        g.lineDirection[a][x + W * y] = int8_t(d);
+      }
+      g.rayLength[a][d] = uint8_t(length);
     }
 }
 

@@ -20,7 +20,18 @@ struct BoardGeometry {
   SquareCoord squareCoords[N];
   // 1 when both the file and the row distance are at most 1 (a square is adjacent to itself).
   uint8_t kingAdjacent[N][N];
+  // The direction (0-3 diagonal, 4-7 orthogonal) from a to b when they share a line,
+  // NO_LINE otherwise, SAME_SQUARE for a == b.
+  int8_t lineDirection[N][N];
+  // The squares of each direction's ray from a square, nearest first.
+  uint8_t raySquares[N][8][W];
+  uint8_t rayLength[N][8];
 };
+
+constexpr int8_t NO_LINE = -1;
+constexpr int8_t SAME_SQUARE = -2;
+constexpr int LINE_DX[8] = {1, 1, -1, -1, 0, 0, -1, 1};
+constexpr int LINE_DY[8] = {1, -1, 1, -1, 1, -1, 0, 0};
 
 template <int W>
 inline BoardGeometry<W> geometry;

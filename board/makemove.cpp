@@ -19,19 +19,24 @@ inline void tickClock(uint8_t& clock) {
 }
 
 template <int W>
-inline void clearEnPassant(Position<W>& pos) {
+inline uint64_t pieceKey(PieceCode code, int square) {
+  return zobrist<W>.pieceKeys[keyRow(code)][square];
+}
+
+template <int W>
+inline void clearEnPassant(Position<W>& pos, uint64_t& hash) {
   if (pos.epSquare != 0) {
-    pos.hash ^= zobrist<W>.enPassantFile[geometry<W>.squareCoords[pos.epSquare].file];
+    hash ^= zobrist<W>.enPassantFile[geometry<W>.squareCoords[pos.epSquare].file];
     pos.epSquare = 0;
   }
 }
 
 // Clears `bits` of a colour's rights, keeping the hash in step.
 template <int W>
-inline void clearRights(Position<W>& pos, int colour, int bits) {
+inline void clearRights(Position<W>& pos, uint64_t& hash, int colour, int bits) {
   const int old = pos.castlingRights[colour];
   const int now = old & ~bits;
-  pos.hash ^= zobrist<W>.castling[colour][old] ^ zobrist<W>.castling[colour][now];
+  hash ^= zobrist<W>.castling[colour][old] ^ zobrist<W>.castling[colour][now];
   pos.castlingRights[colour] = uint8_t(now);
 }
 
@@ -42,10 +47,17 @@ inline int cornerBits(int colour, int square) {
   return square == rowBase ? 2 : square == rowBase + W - 1 ? 1 : 0;
 }
 
+// Whether the first piece on the ray from `square` in `direction` is an enemy slider that
+// moves along it.
 template <int W>
-inline void passTurn(Position<W>& pos) {
-  pos.hash ^= zobrist<W>.blackToMove;
-  pos.sideToMove ^= 1;
+inline bool rayAttacks(const Position<W>& pos, int square, int direction, int side) {
+  const uint8_t* ray = geometry<W>.raySquares[square][direction];
+  const unsigned attackers = direction < 4 ? DIAGONAL_ATTACKERS : LINE_ATTACKERS;
+  for (int i = 0, n = geometry<W>.rayLength[square][direction]; i < n; ++i) {
+    const PieceCode c = pos.board[ray[i]];
+    if (c != 0) return colourOf(c) != side && ((attackers >> kindOf(c)) & 1u);
+  }
+  return false;
 }
 
 }  // namespace
@@ -64,11 +76,17 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   undo.pieceMaterial = pos.pieceMaterial;
   undo.historyCount = pos.historyCount;
   undo.changeCount = 0;
+  // The key is built in a local and stored once: board writes would otherwise force it
+  // back to memory after every change.
+  uint64_t hash = pos.hash ^ z.blackToMove;
 
   if (move == 0) {
-    passTurn(pos);
-    clearEnPassant(pos);
+    undo.checkState = pos.checkState;
+    pos.checkState = CHECK_UNKNOWN;
+    pos.sideToMove ^= 1;
+    clearEnPassant(pos, hash);
     tickClock(pos.halfmoveClock);
+    pos.hash = hash;
     return true;
   }
 
@@ -83,11 +101,18 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   const PieceCode p = pos.board[from];
   const int kind = kindOf(p);
   const int sign = s == WHITE ? 1 : -1;
+  // Only a non-king move without en passant can take the cheap legality test, which needs
+  // to know whether the mover stands in check now.
+  const bool discoveryOnly =
+      kind != KING && !(flags & (FLAG_EN_PASSANT | FLAG_CASTLE)) && !sideToMoveInCheck(pos);
+  undo.checkState = pos.checkState;
+  pos.checkState = CHECK_UNKNOWN;
+  pos.sideToMove = uint8_t(s ^ 1);
+  clearEnPassant(pos, hash);
 
-  if (kind == ROOK && pos.castlingRights[colourOf(p)] != 0)
-    clearRights(pos, colourOf(p), cornerBits<W>(colourOf(p), from));
+  if (kind == ROOK && pos.castlingRights[s] != 0) clearRights(pos, hash, s, cornerBits<W>(s, from));
   if (kind == KING) {
-    if (pos.castlingRights[s] != 0) clearRights(pos, s, 3);
+    if (pos.castlingRights[s] != 0) clearRights(pos, hash, s, 3);
     pos.kingSquare[s] = to;
   }
 
@@ -101,8 +126,8 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
     record(undo, to, 0);
     record(undo, rookFrom, rook);
     record(undo, rookTo, 0);
-    pos.hash ^= z.pieceSquare[p][from] ^ z.pieceSquare[p][to] ^ z.pieceSquare[rook][rookFrom] ^
-                z.pieceSquare[rook][rookTo];
+    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to) ^ pieceKey<W>(rook, rookFrom) ^
+            pieceKey<W>(rook, rookTo);
     pos.board[from] = 0;
     pos.board[rookFrom] = 0;
     pos.board[to] = p;
@@ -111,37 +136,33 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
     removeFromPieceList(pos, rookFrom);
     appendToPieceList(pos, to);
     appendToPieceList(pos, rookTo);
-    passTurn(pos);
-    clearEnPassant(pos);
     pos.halfmoveClock = 0;
+    pos.hash = hash;
     return true;
   }
 
   if (!(flags & FLAG_CAPTURE) && promotion == 0) {
-    pos.hash ^= z.pieceSquare[p][from] ^ z.pieceSquare[p][to];
+    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
     record(undo, from, p);
     record(undo, to, 0);
-    passTurn(pos);
     pos.board[to] = p;
     pos.board[from] = 0;
     removeFromPieceList(pos, from);
     appendToPieceList(pos, to);
-    clearEnPassant(pos);
     if (kind == PAWN) {
       pos.halfmoveClock = 0;
       const int fromRow = geometry<W>.squareCoords[from].row;
       const int toRow = geometry<W>.squareCoords[to].row;
       if (fromRow - toRow > 1 || toRow - fromRow > 1) {
-        const int passed = to + (fromRow >= 4 ? W : -W);
-        pos.epSquare = passed;
-        pos.hash ^= z.enPassantFile[geometry<W>.squareCoords[to].file];
+        pos.epSquare = to + (fromRow >= 4 ? W : -W);
+        hash ^= z.enPassantFile[geometry<W>.squareCoords[to].file];
       }
     } else {
       tickClock(pos.halfmoveClock);
     }
   } else {
     const PieceCode victim = pos.board[to];
-    pos.hash ^= z.pieceSquare[p][from] ^ z.pieceSquare[victim][to];
+    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(victim, to);
     if (victim != 0) {
       const int v = pieceValue[kindOf(victim)];
       pos.material += sign * v;
@@ -149,7 +170,7 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
       const int colour = colourOf(victim);
       if (pos.castlingRights[colour] != 0) {
         const int bits = cornerBits<W>(colour, to);
-        if (bits != 0) clearRights(pos, colour, bits);
+        if (bits != 0) clearRights(pos, hash, colour, bits);
       }
     }
     if (promotion != 0) {
@@ -158,27 +179,35 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
     }
     record(undo, from, p);
     record(undo, to, victim);
-    clearEnPassant(pos);
     pos.halfmoveClock = 0;
     if (flags & FLAG_EN_PASSANT) {
       const int captured = from - geometry<W>.squareCoords[from].file + geometry<W>.squareCoords[to].file;
       const PieceCode pawn = pos.board[captured];
       record(undo, captured, pawn);
-      pos.hash ^= z.pieceSquare[pawn][captured];
+      hash ^= pieceKey<W>(pawn, captured);
       pos.board[captured] = 0;
       removeFromPieceList(pos, captured);
       pos.material += sign * pieceValue[PAWN];
     }
-    passTurn(pos);
     const PieceCode placed = promotion != 0 ? PieceCode((p & BLACK_BIT) | promotion) : p;
     pos.board[to] = placed;
-    pos.hash ^= z.pieceSquare[placed][to];
+    hash ^= pieceKey<W>(placed, to);
     pos.board[from] = 0;
     if (victim == 0) appendToPieceList(pos, to);
     removeFromPieceList(pos, from);
   }
+  pos.hash = hash;
 
-  if (isAttacked<W>(pos.kingSquare[s], pos, s)) {
+  const int king = pos.kingSquare[s];
+  bool illegal;
+  if (discoveryOnly) {
+    const int direction = geometry<W>.lineDirection[king][from];
+    if (direction == NO_LINE) return true;
+    illegal = direction == SAME_SQUARE ? isAttacked<W>(king, pos, s) : rayAttacks(pos, king, direction, s);
+  } else {
+    illegal = isAttacked<W>(king, pos, s);
+  }
+  if (illegal) {
     unmakeMove(pos, undo);
     return false;
   }
@@ -196,6 +225,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
   pos.material = undo.material;
   pos.pieceMaterial = undo.pieceMaterial;
   pos.historyCount = undo.historyCount;
+  pos.checkState = undo.checkState;
   for (int i = 0; i < undo.changeCount; ++i) {
     const int square = undo.changes[i].square;
     const PieceCode old = undo.changes[i].oldCode;

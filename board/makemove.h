@@ -4,6 +4,11 @@
 // itself when it leaves the mover's king attacked (then it returns false). unmakeMove
 // restores the scalars from the undo record and replays the recorded square changes
 // backwards onto the board, which rebuilds the piece list and king squares.
+//
+// The legality test is exact but mostly cheap: when the mover was not in check (known once
+// per position, see sideToMoveInCheck) and moves a piece other than the king without en
+// passant, only a line through the vacated square can open onto the king, so at most one
+// ray from the king is looked at.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +34,7 @@ struct UndoRecord {
   int32_t historyCount;
   int32_t changeCount;
   SquareChange changes[4];
+  int8_t checkState;
 };
 
 template <int W>

@@ -111,23 +111,29 @@ int generateMoves(const Engine<W>& engine, Move* out) {
         }
       }
     } else if (kind >= KNIGHT && kind <= KING) {
-      const MoveLink* row = moveTables<W>[kind].entry[p];
-      for (int t = row[p].next; t >= 0;) {
-        const PieceCode v = board[t];
-        if (v == 0) {
-          *o++ = B::compose(p, t);
-          t = row[t].next;
-        } else {
-          if (colourOf(v) != s) *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
-          t = row[t].skip;
+      // The movement table's walk: empty squares go on along the group, an occupied one
+      // (captured when it is the enemy's) ends it.
+      const uint8_t* w = walkLists<W>[kind].data[p];
+      for (int n = *w++; n != 0; n = *w++) {
+        const uint8_t* const end = w + n;
+        for (; w != end; ++w) {
+          const int t = *w;
+          const PieceCode v = board[t];
+          if (v == 0) {
+            *o++ = B::compose(p, t);
+          } else {
+            if (colourOf(v) != s) *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
+            break;
+          }
         }
+        w = end;
       }
     }
     commit(start, o);
   }
 
   const int rights = pos.castlingRights[s];
-  if (rights != 0 && !isAttacked<W>(pos.kingSquare[s], pos, s)) {
+  if (rights != 0 && !sideToMoveInCheck(pos)) {
     Move* const start = target();
     Move* o = start;
     if (rights & 1) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], W - 2);

@@ -89,11 +89,35 @@ void buildMoveTable(MoveTable<W>& table, const int8_t* descriptor) {
   }
 }
 
+namespace {
+
+// A group ends at the square whose next link is also its skip link.
+template <int W>
+void buildWalkList(const MoveTable<W>& table, WalkList<W>& list) {
+  for (int s = 0; s < Board<W>::N; ++s) {
+    uint8_t* out = list.data[s];
+    int used = 0, lengthAt = -1;
+    for (int t = table.entry[s][s].next; t >= 0; t = table.entry[s][t].next) {
+      if (lengthAt < 0) {
+        lengthAt = used++;
+        out[lengthAt] = 0;
+      }
+      out[used++] = uint8_t(t);
+      ++out[lengthAt];
+      if (table.entry[s][t].next == table.entry[s][t].skip) lengthAt = -1;
+    }
+    out[used] = 0;
+  }
+}
+
+}  // namespace
+
 template <int W>
 void buildMoveTables() {
   std::memset(moveTables<W>, 0xFF, sizeof moveTables<W>);
   for (int kind : {KNIGHT, KING, BISHOP, ROOK, QUEEN, ARCHBISHOP, CHANCELLOR})
     buildMoveTable<W>(moveTables<W>[kind], MOVE_DESCRIPTORS[kind]);
+  for (int kind = KNIGHT; kind <= KING; ++kind) buildWalkList<W>(moveTables<W>[kind], walkLists<W>[kind]);
 }
 
 template void buildMoveTable<8>(MoveTable<8>&, const int8_t*);

@@ -26,6 +26,21 @@ struct MoveTable {
 template <int W>
 inline MoveTable<W> moveTables[9];
 
+// The same lists laid out flat for the hot loops, which then read the next square from an
+// address known in advance instead of from the previous link: for each from-square, the
+// groups (a leap, or a ray in order of distance) in walk order, each as its length followed
+// by its squares, and a 0 length at the end. Built from the tables, so the order is theirs.
+constexpr int WALK_LIST_SIZE = 64;
+
+template <int W>
+struct WalkList {
+  static constexpr int N = Board<W>::N;
+  uint8_t data[N][WALK_LIST_SIZE];
+};
+
+template <int W>
+inline WalkList<W> walkLists[9];
+
 // Descriptor bytes, read in pairs: (dx, dy) a leap; (127, m) then (dx, dy) a ray;
 // (127, 127) the end. dy = +1 points towards the first rank.
 extern const int8_t* const MOVE_DESCRIPTORS[9];

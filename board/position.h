@@ -31,7 +31,13 @@ struct Position {
   int32_t kingSquare[2];
   uint64_t history[HISTORY_CAPACITY];  // keys of the positions before each move made
   int32_t historyCount;
+  // Whether the side to move is in check, once somebody has asked: CHECK_UNKNOWN, 0 or 1.
+  // makeMove resets it for the new position and unmakeMove brings back the old value, so
+  // it always describes the board as it stands (see sideToMoveInCheck).
+  mutable int8_t checkState;
 };
+
+constexpr int8_t CHECK_UNKNOWN = -1;
 
 // The king's start file; castling rights need the king there and a rook in the corner.
 template <int W>

@@ -39,19 +39,23 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
     const int enemy = 1 - colour;
     const bool nearKing = g.kingAdjacent[sq][pos.kingSquare[enemy]] != 0;
     const int award = 3 * exchangeValue[kind];
-    const MoveLink* row = moveTables<W>[kind].entry[sq];
-    int count = 0;
-    for (int t = row[sq].next; t >= 0;) {
-      const PieceCode v = pos.board[t];
-      if (v == 0) {
-        ++count;
-        if (nearKing) kingZoneTally[enemy] -= award;
-        t = row[t].next;
-      } else {
-        if (colourOf(v) != colour) ++count;
-        t = row[t].skip;
+    // Each leap or ray counts its empty squares and a first enemy blocker.
+    int count = 0, emptySquares = 0;
+    const uint8_t* w = walkLists<W>[kind].data[sq];
+    for (int n = *w++; n != 0; n = *w++) {
+      const uint8_t* const end = w + n;
+      for (; w != end; ++w) {
+        const PieceCode v = pos.board[*w];
+        if (v != 0) {
+          count += colourOf(v) != colour;
+          break;
+        }
+        ++emptySquares;
       }
+      w = end;
     }
+    count += emptySquares;
+    if (nearKing) kingZoneTally[enemy] -= award * emptySquares;
     d += colour == WHITE ? mobilityWeight[kind] * count : -mobilityWeight[kind] * count;
   }
   if (bishops[WHITE] > 1) d += BISHOP_PAIR;

@@ -47,8 +47,10 @@ int leastValuableAttacker(const Position<W>& pos, int square, int side) {
   }
 
   int remembered[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-  const MoveLink* leaps = moveTables<W>[KNIGHT].entry[square];
-  for (int t = leaps[square].next; t >= 0; t = leaps[t].next) {
+  // The knight's walk list has one square per group.
+  const uint8_t* leaps = walkLists<W>[KNIGHT].data[square];
+  for (int n = *leaps++; n != 0; ++leaps, n = *leaps++) {
+    const int t = *leaps;
     const PieceCode c = board[t];
     if (c == 0 || colourOf(c) != side) continue;
     if (kindOf(c) == KNIGHT) return t;
@@ -58,18 +60,19 @@ int leastValuableAttacker(const Position<W>& pos, int square, int side) {
   for (int walk = 0; walk < 2; ++walk) {
     const int direct = walk == 0 ? BISHOP : ROOK;
     const int compound = walk == 0 ? ARCHBISHOP : CHANCELLOR;
-    const MoveLink* rays = moveTables<W>[direct].entry[square];
-    for (int t = rays[square].next; t >= 0;) {
-      const PieceCode c = board[t];
-      if (c == 0) {
-        t = rays[t].next;
-        continue;
+    const uint8_t* w = walkLists<W>[direct].data[square];
+    for (int n = *w++; n != 0; n = *w++) {
+      const uint8_t* const end = w + n;
+      for (; w != end; ++w) {
+        const PieceCode c = board[*w];
+        if (c == 0) continue;
+        if (colourOf(c) == side) {
+          if (kindOf(c) == direct) return *w;
+          if (kindOf(c) == compound || kindOf(c) == QUEEN) remembered[kindOf(c)] = *w;
+        }
+        break;
       }
-      if (colourOf(c) == side) {
-        if (kindOf(c) == direct) return t;
-        if (kindOf(c) == compound || kindOf(c) == QUEEN) remembered[kindOf(c)] = t;
-      }
-      t = rays[t].skip;
+      w = end;
     }
   }
   for (int kind : {ARCHBISHOP, CHANCELLOR, QUEEN})

@@ -1,15 +1,29 @@
 #include "search/ordering.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "board/movegen.h"
 #include "eval/exchange.h"
 
 namespace tessark {
 
+namespace {
+
+// Descending order of the whole word; the lists are short, and no two words are equal.
+void sortDescending(Move* moves, int count) {
+  for (int i = 1; i < count; ++i) {
+    const Move m = moves[i];
+    int j = i;
+    for (; j > 0 && moves[j - 1] < m; --j) moves[j] = moves[j - 1];
+    moves[j] = m;
+  }
+}
+
+}  // namespace
+
 template <int W>
-void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers) {
+void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers,
+                bool tacticalOnly) {
   using B = Board<W>;
   Position<W>& pos = engine.position;
   list.count = generateMoves(engine, list.moves);
@@ -18,8 +32,10 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
   const int base = B::maxScore >> 1;
   const int half = base / 2;
   const uint8_t* history = &engine.historyCounters[pos.sideToMove][0][0];
+  int kept = 0;
   for (int i = 0; i < list.count; ++i) {
     Move w = list.moves[i];
+    if (tacticalOnly && B::isQuiet(w)) continue;
     int s = base;
     if (w == mateKiller) s += MATE_KILLER_BONUS;
     if (w == killers[0] || w == killers[1]) s += KILLER_BONUS;
@@ -31,6 +47,7 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
         w |= FLAG_GOOD_CAPTURE << B::flagShift;
         s += x;
       } else {
+        if (tacticalOnly) continue;
         s += x - half;
       }
     } else {
@@ -39,9 +56,10 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
     if (flags & FLAG_CASTLE) s += CASTLE_BONUS;
     if ((w & B::moveMask) == (hashMove & B::moveMask)) s = B::maxScore;
     s = std::clamp(s, 0, B::maxScore);
-    list.moves[i] = w + (Move(s) << B::scoreShift);
+    list.moves[kept++] = w + (Move(s) << B::scoreShift);
   }
-  std::sort(list.moves, list.moves + list.count, std::greater<Move>());
+  list.count = kept;
+  sortDescending(list.moves, list.count);
   list.nextIndex = 0;
 }
 
@@ -88,7 +106,7 @@ void sortRootMoves(RootMove* rootMoves, int count) {
 }
 
 #define TESSARK_INSTANTIATE(W)                                                               \
-  template void orderMoves<W>(MoveList&, Engine<W>&, Move, Move, const Move*);             \
+  template void orderMoves<W>(MoveList&, Engine<W>&, Move, Move, const Move*, bool);             \
   template void updateHistory<W>(Engine<W>&, Move, int);                                    \
   template void updateKillers<W>(Engine<W>&, Move, int);
 TESSARK_INSTANTIATE(8)

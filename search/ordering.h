@@ -27,8 +27,12 @@ struct MoveList {
   int32_t maxScore;
 };
 
+// With tacticalOnly, quiet moves and captures that lose by exchange are left out of the
+// list: the quiescence search outside check would skip them anyway, and the moves it does
+// search come out in the same order.
 template <int W>
-void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers);
+void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers,
+                bool tacticalOnly = false);
 
 // The next move with its score bits cleared, or 0 when the list is exhausted.
 template <int W>

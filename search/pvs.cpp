@@ -17,11 +17,6 @@ namespace {
 // quiescence search instead, which stands pat there.
 constexpr int FULL_WIDTH_MAX_PLY = PV_LENGTH - 1;
 
-template <int W>
-bool sideToMoveInCheck(const Position<W>& pos) {
-  return isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove);
-}
-
 template <bool PvNode, int W>
 int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allowNull) {
   using B = Board<W>;

@@ -25,7 +25,7 @@ int quiesce(Engine<W>& engine, int ply, int alpha, int beta) {
   if (beta > SCORE_INFINITE - 1 - ply) beta = SCORE_INFINITE - 1 - ply;
   if (alpha >= beta) return alpha;
   // Steps 6-9. Stand pat unless in check.
-  const bool inCheck = isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove);
+  const bool inCheck = sideToMoveInCheck(pos);
   int best = inCheck ? -SCORE_INFINITE : evaluate(pos, alpha, beta);
   if (ply >= QUIESCENCE_MAX_PLY) return best;
   if (best > alpha) {
@@ -35,7 +35,7 @@ int quiesce(Engine<W>& engine, int ply, int alpha, int beta) {
   // Steps 10-11. Captures that keep material, promotions, castling; everything in check.
   PlyRecord& record = engine.plyRecords[ply];
   MoveList list;
-  orderMoves(list, engine, hashMove, record.mateKiller, record.killers);
+  orderMoves(list, engine, hashMove, record.mateKiller, record.killers, !inCheck);
   int legal = 0;
   UndoRecord undo;
   while (const Move m = nextMove<W>(list)) {

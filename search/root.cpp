@@ -26,7 +26,7 @@ int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove
     if (!makeMove(pos, r.move, undo)) continue;
     ++legal;
     const uint64_t before = engine.nodeCount;
-    const bool givesCheck = isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove);
+    const bool givesCheck = sideToMoveInCheck(pos);
     const int newDepth = (givesCheck ? depth : depth - 1) * PLY_UNIT;
     int g;
     if (legal == 1) {
@@ -54,7 +54,7 @@ int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove
   bestMove = engine.rootBestMove;
   if (engine.stopFlag) return -SCORE_INFINITE;
   if (legal == 0)
-    return isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove) ? -SCORE_INFINITE : 0;
+    return sideToMoveInCheck(pos) ? -SCORE_INFINITE : 0;
   engine.transpositionTable.store(best, 0, pos.hash, engine.plyRecords[0].pv[0], depth, origAlpha, beta);
   return best;
 }
