@@ -1,0 +1,317 @@
+// Games of random legal moves on both boards, from fixed seeds.
+//
+// In process: after every move the position is consistent, and at every ply each generated
+// move is made and unmade and must leave every field as it was (the piece list as a set:
+// make and unmake may reorder its slots). isDraw is compared with a repetition and
+// fifty-move account kept here. The start positions are rich in promotions, castling and
+// en passant, and the test checks that the games really went through all of them, through
+// fifty-move draws and repetitions, and past the end of the game history.
+//
+// Through the protocol: the same kind of games sent to the built engine as force-mode
+// move texts, each followed by "perft 1", whose answer must be the in-process count and
+// must not be preceded by any "Illegal move".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/movetext.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/perft.h"
+#include "support/engine_process.h"
+#include "support/tables.h"
+
+using namespace tessark;
+using tessark::test::ensureTables;
+using tessark::test::runEngine;
+
+namespace {
+
+const std::vector<std::string> START8 = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+    "1r2k2r/P1P3P1/8/3pP3/8/8/1p3p1p/R3K1NR w KQk d6 0 1",
+    "rnbqkbnr/1p1p1p1p/8/pPpPpPpP/8/8/P1P1P1P1/RNBQKBNR w KQkq c6 0 5",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+    "4k3/8/8/8/8/8/8/R3K3 w Q - 60 1",
+};
+const std::vector<std::string> START10 = {
+    "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1",
+    "10/10/5k4/6N3/1P5Q2/1K2P2Pp1/P5P1P1/10 w - - 3 78",
+    "1r3k3r/P1P5P1/10/4pP4/10/10/1p5p1p/R4K2NR w KQk e6 0 1",
+    "r4k3r/pppcqppapp/10/10/10/10/PPPCQPPAPP/R4K3R w KQkq - 0 1",
+    "5k4/PPP7/10/10/10/10/7ppp/5K4 b - - 0 1",
+    "rnabqkbcnr/1p1p1p1p1p/10/pPpPpPpPpP/10/10/P1P1P1P1P1/RNABQKBCNR w KQkq e6 0 5",
+    "4k5/10/10/10/10/10/10/A3K4C w - - 60 1",
+    "r4k3r/10/10/10/10/10/10/R4K3R w KQkq - 0 1",
+};
+
+// Everything make and unmake must restore, the piece list kept as a set of squares.
+template <int W>
+struct Snapshot {
+  uint64_t hash;
+  PieceCode board[Board<W>::N];
+  int32_t epSquare;
+  uint8_t sideToMove, halfmoveClock, castlingRights[2];
+  int32_t material, pieceMaterial, pieceCount, kingSquare[2], historyCount;
+  uint64_t lastHistoryKey;
+
+  explicit Snapshot(const Position<W>& pos)
+      : hash(pos.hash), epSquare(pos.epSquare), sideToMove(pos.sideToMove), halfmoveClock(pos.halfmoveClock),
+        castlingRights{pos.castlingRights[0], pos.castlingRights[1]}, material(pos.material),
+        pieceMaterial(pos.pieceMaterial), pieceCount(pos.pieceCount),
+        kingSquare{pos.kingSquare[0], pos.kingSquare[1]}, historyCount(pos.historyCount),
+        lastHistoryKey(pos.historyCount > 0 ? pos.history[pos.historyCount - 1] : 0) {
+    std::memcpy(board, pos.board, sizeof board);
+  }
+
+  bool matches(const Position<W>& pos) const {
+    if (!(Snapshot(pos) == *this)) return false;
+    // Same count and same board: every occupied square must be listed.
+    for (int s = 0; s < Board<W>::N; ++s)
+      if (pos.board[s] != 0 && pos.pieceList[pos.pieceIndex[s]] != s) return false;
+    return true;
+  }
+
+  bool operator==(const Snapshot& o) const {
+    return hash == o.hash && std::memcmp(board, o.board, sizeof board) == 0 && epSquare == o.epSquare &&
+           sideToMove == o.sideToMove && halfmoveClock == o.halfmoveClock &&
+           castlingRights[0] == o.castlingRights[0] && castlingRights[1] == o.castlingRights[1] &&
+           material == o.material && pieceMaterial == o.pieceMaterial && pieceCount == o.pieceCount &&
+           kingSquare[0] == o.kingSquare[0] && kingSquare[1] == o.kingSquare[1] &&
+           historyCount == o.historyCount && lastHistoryKey == o.lastHistoryKey;
+  }
+};
+
+// What the games went through, so that the test can tell it covered what it means to.
+struct Tally {
+  long games = 0, plies = 0, castles = 0, enPassant = 0, fiftyMoveDraws = 0, repetitions = 0, mates = 0;
+  long promotions[9] = {};
+};
+
+constexpr int GAMES_PER_START = 2000;
+
+enum class Style { Random, Shuffle };
+
+template <int W>
+class Game {
+ public:
+  Game() : engine_(std::make_unique<Engine<W>>()) {}
+
+  Engine<W>& engine() { return *engine_; }
+
+  void setUp(const std::string& fen) {
+    fen_ = fen;
+    EXPECT_TRUE(setupFromFen(engine_->position, fen)) << fen;
+    keys_.clear();
+  }
+
+  // Plays at most maxPlies random legal moves on from the current position; with
+  // checkAllMoves every generated move of every ply is made, checked and unmade on the
+  // way. A Shuffle game often plays a side's previous move backwards, which brings
+  // repetitions. With stopAtDraw the game ends when isDraw first holds. Returns the move
+  // texts played.
+  std::vector<std::string> playOn(std::mt19937_64& random, int maxPlies, Style style, bool stopAtDraw,
+                                  bool checkAllMoves, Tally& tally) {
+    using B = Board<W>;
+    Position<W>& pos = engine_->position;
+    const std::string& fen = fen_;
+    std::vector<std::string> texts;
+    Move lastMove[2] = {0, 0};
+    for (int ply = 0; ply < maxPlies; ++ply) {
+      Move legal[MOVE_LIST_CAPACITY];
+      const int count = checkAllMoves ? checkEveryMove(legal) : legalMoves(*engine_, legal);
+      if (::testing::Test::HasFailure()) return texts;
+      if (count == 0) {
+        ++tally.mates;
+        break;
+      }
+      Move move = legal[random() % unsigned(count)];
+      const Move previous = lastMove[pos.sideToMove];
+      if (style == Style::Shuffle && previous != 0 && random() % 4 != 0) {
+        for (int i = 0; i < count; ++i)
+          if (B::from(legal[i]) == B::to(previous) && B::to(legal[i]) == B::from(previous) && B::isQuiet(legal[i]))
+            move = legal[i];
+      }
+      lastMove[pos.sideToMove] = move;
+      if (B::flags(move) & FLAG_CASTLE) ++tally.castles;
+      if (B::flags(move) & FLAG_EN_PASSANT) ++tally.enPassant;
+      ++tally.promotions[B::promotion(move)];
+      char text[8];
+      texts.emplace_back(text, size_t(formatMove<W>(move, text)));
+
+      if (pos.historyCount < HISTORY_CAPACITY) keys_.push_back(pos.hash);
+      UndoRecord undo;
+      EXPECT_TRUE(makeMove(pos, move, undo));
+      ++tally.plies;
+      EXPECT_TRUE(positionIsConsistent(pos)) << fen << " after " << texts.size() << " plies";
+      EXPECT_LE(pos.historyCount, HISTORY_CAPACITY);
+      EXPECT_EQ(pos.historyCount, int(keys_.size()));
+      if (::testing::Test::HasFailure()) return texts;
+
+      // The game's own account of the draw rules, while the history holds every key.
+      bool repeated = false;
+      for (int i = int(keys_.size()) - 2; i >= 0; i -= 2) repeated = repeated || keys_[size_t(i)] == pos.hash;
+      const bool fifty = pos.halfmoveClock > 100;
+      const bool drawn = isDraw(pos);
+      if (keys_.size() < size_t(HISTORY_CAPACITY)) {
+        EXPECT_EQ(drawn, fifty || pos.pieceCount <= 2 || repeated) << fen << " after " << texts.size() << " plies";
+      }
+      if (stopAtDraw && drawn) {
+        if (fifty) ++tally.fiftyMoveDraws;
+        else if (repeated) ++tally.repetitions;
+        break;
+      }
+    }
+    return texts;
+  }
+
+ private:
+  // Makes and unmakes every generated move, checking each; returns the legal ones.
+  int checkEveryMove(Move* legal) {
+    Position<W>& pos = engine_->position;
+    Move moves[MOVE_LIST_CAPACITY];
+    const int count = generateMoves(*engine_, moves);
+    const Snapshot<W> before(pos);
+    int legalCount = 0;
+    for (int i = 0; i < count; ++i) {
+      UndoRecord undo;
+      if (makeMove(pos, moves[i], undo)) {
+        legal[legalCount++] = moves[i];
+        EXPECT_TRUE(positionIsConsistent(pos));
+        EXPECT_NE(pos.sideToMove, before.sideToMove);
+        unmakeMove(pos, undo);
+      }
+      EXPECT_TRUE(before.matches(pos)) << "move " << i << " of " << count;
+      if (::testing::Test::HasFailure()) return 0;
+    }
+    EXPECT_EQ(legalCount, legalMoves(*engine_, moves));
+    return legalCount;
+  }
+
+  std::unique_ptr<Engine<W>> engine_;
+  std::string fen_;
+  std::vector<uint64_t> keys_;  // the keys the engine's history should hold
+};
+
+template <int W>
+Tally playRandomGames(const std::vector<std::string>& starts, int gamesPerStart, uint64_t seed) {
+  ensureTables();
+  Game<W> game;
+  Tally tally;
+  std::mt19937_64 random(seed);
+  for (const std::string& fen : starts) {
+    for (int g = 0; g < gamesPerStart && !::testing::Test::HasFailure(); ++g) {
+      const Style style = g % 3 == 2 ? Style::Shuffle : Style::Random;
+      game.setUp(fen);
+      ++tally.games;
+      game.playOn(random, 400, style, true, g % 2 == 0, tally);
+    }
+  }
+  return tally;
+}
+
+template <int W>
+void expectFullCoverage(const Tally& t) {
+  std::printf("%ld games, %ld plies: %ld castlings, %ld en passant, %ld fifty-move draws, %ld repetitions, "
+              "%ld mates or stalemates; promotions N %ld B %ld R %ld A %ld C %ld Q %ld\n",
+              t.games, t.plies, t.castles, t.enPassant, t.fiftyMoveDraws, t.repetitions, t.mates,
+              t.promotions[KNIGHT], t.promotions[BISHOP], t.promotions[ROOK], t.promotions[ARCHBISHOP],
+              t.promotions[CHANCELLOR], t.promotions[QUEEN]);
+  EXPECT_GT(t.castles, 0);
+  EXPECT_GT(t.enPassant, 0);
+  EXPECT_GT(t.fiftyMoveDraws, 0);
+  EXPECT_GT(t.repetitions, 0);
+  EXPECT_GT(t.mates, 0);
+  for (int kind = KNIGHT; kind <= QUEEN; ++kind)
+    if (Board<W>::promotionKinds & (1u << kind)) {
+      EXPECT_GT(t.promotions[kind], 0) << "promotion to kind " << kind;
+    }
+  EXPECT_EQ(t.promotions[ARCHBISHOP] + t.promotions[CHANCELLOR] > 0, W == 10);
+}
+
+TEST(RandomGames, InProcessOnTheEightWideBoard) {
+  const Tally t = playRandomGames<8>(START8, GAMES_PER_START, 0x8badf00d);
+  expectFullCoverage<8>(t);
+  EXPECT_EQ(t.games, long(START8.size()) * GAMES_PER_START);
+}
+
+TEST(RandomGames, InProcessOnTheTenWideBoard) {
+  const Tally t = playRandomGames<10>(START10, GAMES_PER_START, 0xca9ab1a);
+  expectFullCoverage<10>(t);
+  EXPECT_EQ(t.games, long(START10.size()) * GAMES_PER_START);
+}
+
+// Past the end of the game history: the engine stops recording keys at 16384 and must
+// stay consistent, make and unmake still restoring everything, and perft still counting.
+template <int W>
+void playBeyondTheHistory(const std::string& fen, uint64_t seed) {
+  ensureTables();
+  Game<W> game;
+  Tally tally;
+  std::mt19937_64 random(seed);
+  const int plies = HISTORY_CAPACITY + 600;
+  game.setUp(fen);
+  const std::vector<std::string> texts = game.playOn(random, plies, Style::Random, false, false, tally);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_EQ(int(texts.size()), plies) << "the game ended early";
+  Position<W>& pos = game.engine().position;
+  EXPECT_EQ(pos.historyCount, HISTORY_CAPACITY);
+  // A few more plies with every move checked, at full history.
+  EXPECT_EQ(game.playOn(random, 40, Style::Random, false, true, tally).size(), 40u);
+  EXPECT_EQ(pos.historyCount, HISTORY_CAPACITY);
+  Move moves[MOVE_LIST_CAPACITY];
+  const int legal = legalMoves(game.engine(), moves);
+  EXPECT_EQ(perft(1, game.engine()), uint64_t(legal));
+  EXPECT_TRUE(positionIsConsistent(pos));
+}
+
+TEST(RandomGames, BeyondTheHistoryCapacity) {
+  // Kings and knights: random play cannot mate quickly, and bare kings play on for ever.
+  playBeyondTheHistory<8>("1n2k1n1/8/8/8/8/8/8/1N2K1N1 w - - 0 1", 11);
+  playBeyondTheHistory<10>("1n3k2n1/10/10/10/10/10/10/1N3K2N1 w - - 0 1", 12);
+}
+
+// The protocol side: force-mode games as move texts, each ending with "perft 1".
+template <int W>
+void protocolGames(const std::vector<std::string>& starts, int gamesPerStart, uint64_t seed, std::string& input,
+                   std::string& expected) {
+  ensureTables();
+  Game<W> game;
+  Tally tally;
+  std::mt19937_64 random(seed);
+  for (const std::string& fen : starts) {
+    for (int g = 0; g < gamesPerStart; ++g) {
+      game.setUp(fen);
+      const std::vector<std::string> texts =
+          game.playOn(random, 200, g % 2 ? Style::Shuffle : Style::Random, true, false, tally);
+      input += W == 10 ? "variant capablanca\n" : "variant normal\n";
+      input += "setboard " + fen + "\nforce\n";
+      for (const std::string& t : texts) input += t + "\n";
+      input += "perft 1\n";
+      Move moves[MOVE_LIST_CAPACITY];
+      expected += std::to_string(legalMoves(game.engine(), moves)) + "\n";
+    }
+  }
+}
+
+TEST(RandomGames, ThroughTheProtocol) {
+  std::string input, expected;
+  protocolGames<8>(START8, 25, 21, input, expected);
+  protocolGames<10>(START10, 25, 22, input, expected);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const auto run = runEngine(input + "quit\n", 300);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output.find("Illegal"), std::string::npos);
+  EXPECT_EQ(run.output, expected);
+}
+
+}  // namespace
