@@ -1,5 +1,8 @@
 #include "board/makemove.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "board/attack.h"
 #include "board/geometry.h"
 #include "board/zobrist.h"
@@ -16,6 +19,24 @@ inline void record(UndoRecord& undo, int square, PieceCode oldCode) {
 // the fifty-move limit.
 inline void tickClock(uint8_t& clock) {
   if (clock < 255) ++clock;
+}
+
+// epSquare, sideToMove, halfmoveClock, castlingRights, material and pieceMaterial lie side
+// by side in the same order in both records, so they are saved and restored as one block.
+constexpr size_t SCALAR_BLOCK = offsetof(UndoRecord, historyCount) - offsetof(UndoRecord, epSquare);
+
+template <int W>
+inline void saveScalars(UndoRecord& undo, const Position<W>& pos) {
+  static_assert(offsetof(Position<W>, pieceMaterial) - offsetof(Position<W>, epSquare) ==
+                offsetof(UndoRecord, pieceMaterial) - offsetof(UndoRecord, epSquare));
+  static_assert(SCALAR_BLOCK == offsetof(Position<W>, pieceMaterial) + sizeof(int32_t) -
+                                    offsetof(Position<W>, epSquare));
+  std::memcpy(&undo.epSquare, &pos.epSquare, SCALAR_BLOCK);
+}
+
+template <int W>
+inline void restoreScalars(Position<W>& pos, const UndoRecord& undo) {
+  std::memcpy(&pos.epSquare, &undo.epSquare, SCALAR_BLOCK);
 }
 
 template <int W>
@@ -67,13 +88,7 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
   const ZobristKeys<W>& z = zobrist<W>;
   undo.hash = pos.hash;
-  undo.epSquare = pos.epSquare;
-  undo.sideToMove = pos.sideToMove;
-  undo.halfmoveClock = pos.halfmoveClock;
-  undo.castlingRights[0] = pos.castlingRights[0];
-  undo.castlingRights[1] = pos.castlingRights[1];
-  undo.material = pos.material;
-  undo.pieceMaterial = pos.pieceMaterial;
+  saveScalars(undo, pos);
   undo.historyCount = pos.historyCount;
   undo.changeCount = 0;
   // The key is built in a local and stored once: board writes would otherwise force it
@@ -217,13 +232,7 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
 template <int W>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
   pos.hash = undo.hash;
-  pos.epSquare = undo.epSquare;
-  pos.sideToMove = undo.sideToMove;
-  pos.halfmoveClock = undo.halfmoveClock;
-  pos.castlingRights[0] = undo.castlingRights[0];
-  pos.castlingRights[1] = undo.castlingRights[1];
-  pos.material = undo.material;
-  pos.pieceMaterial = undo.pieceMaterial;
+  restoreScalars(pos, undo);
   pos.historyCount = undo.historyCount;
   pos.checkState = undo.checkState;
   for (int i = 0; i < undo.changeCount; ++i) {
