@@ -22,6 +22,7 @@
 # xboard's illegal-move and forfeit messages, an engine's "Illegal move:" answer to a real move,
 # and the engine's time use per move (think time against its budget and its clock).
 set -u
+main() {
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 ENGINE=$ROOT/build/tessark JOBS=4 GAMES=20 CHUNK=10 DIR= CHECK=
@@ -52,7 +53,7 @@ export XBMATCH
 scan_debug() { # debug-file
   awk '
     function ev(s) { printf "EVENT game %s: %s\n", game, s }
-    /^New game \(/ { game = $0; sub(/^New game \(/, "", game); sub(/\).*/, "", game); thinking = 0; next }
+    /^New game \(/ { game = $0; sub(/^New game \(/, "", game); sub(/\).*/, "", game); white = ($0 ~ /\(w\)$/); thinking = 0; next }
     /^[0-9]+ >first : / {
       t = $1 + 0; c = $0; sub(/^[0-9]+ >first : /, "", c)
       if (c ~ /^time -?[0-9]+/) { split(c, a, " "); cs = a[2] + 0 }
@@ -73,7 +74,13 @@ scan_debug() { # debug-file
       thinking = 0; next
     }
     /^[0-9]+ <first : Illegal move: [a-j][0-9]+[a-j][0-9]+/ { ev("engine refused a move: " substr($0, index($0, "Illegal"))); next }
-    /Illegal move "|Forfeit due to|False illegal-move claim|exited unexpectedly|Error (writing|reading)|flag fell|Both flags|wins on time|Undoing extra move|aborted think/ {
+    / >(first |second): |^GameEnds|^GE\(/ {   # commands xboard sent and its game-end trace
+      if ($0 ~ /^GameEnds\(.*wins on time/) {
+        loser = ($0 ~ /White wins/) ? "b" : "w"
+        ev(((loser == "w") == (white == 1) ? "the ENGINE" : "the opponent") " lost on time (" (loser == "w" ? "White" : "Black") ")")
+      }
+      next }
+    /Illegal move "|Forfeit due to|False illegal-move claim|exited unexpectedly|Error (writing|reading)|flag fell|Both flags|Undoing extra move|aborted think/ {
       line = $0; sub(/^[0-9]+ /, "", line); ev("xboard: " line); next }
     END { printf "DEBUG moves=%d maxover=%d over500=%d\n", moves, maxover, over500 }
   ' "$1"
@@ -99,7 +106,7 @@ report() { # dir
     if [ -f "$stem.debug" ]; then
       local out; out=$(scan_debug "$stem.debug")
       echo "$out" | grep '^EVENT' | sed "s|^EVENT|  $(basename "$stem"):|"
-      ev_count=$(( ev_count + $(echo "$out" | grep -c '^EVENT.*\(refused\|xboard: \(Illegal\|Forfeit\|False\|Error\)\|exited\|more than its clock\)') ))
+      ev_count=$(( ev_count + $(echo "$out" | grep -c '^EVENT.*\(refused\|ENGINE\|xboard: \(Illegal\|Forfeit\|False\|Error\)\|exited\|more than its clock\)') ))
       read -r _ m o k <<< "$(echo "$out" | grep '^DEBUG' | tr '=' ' ' | awk '{print $1, $3, $5, $7}')"
       moves=$((moves + m)); over500=$((over500 + k)); [ "$o" -gt "$maxover" ] && maxover=$o
     fi
@@ -132,7 +139,7 @@ report() { # dir
 
 if [ -n "$CHECK" ]; then
   report "$CHECK" | tee "$CHECK/report.txt"
-  exit "${PIPESTATUS[0]}"
+  return "${PIPESTATUS[0]}"
 fi
 
 [ -x "$ENGINE" ] || { echo "soak: no engine binary at $ENGINE (build it first)" >&2; exit 2; }
@@ -170,4 +177,6 @@ for j in "${jobs_list[@]}"; do
 done
 wait
 report "$DIR" | tee "$DIR/report.txt"
-exit "${PIPESTATUS[0]}"
+return "${PIPESTATUS[0]}"
+}
+main "$@"
