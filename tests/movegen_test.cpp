@@ -1,0 +1,274 @@
+// Move generation: the exact order of the generated list (the search's ordering starts
+// from it), pawn and castling rules, the buffer limit, and the legal move list on top.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/movetext.h"
+#include "board/engine.h"
+#include "board/movegen.h"
+#include "board/movetables.h"
+#include "board/perft.h"
+#include "support/tables.h"
+
+namespace tessark {
+namespace {
+
+template <int W>
+std::unique_ptr<Engine<W>> engineAt(const char* fen) {
+  test::ensureTables();
+  auto engine = std::make_unique<Engine<W>>();
+  EXPECT_TRUE(setupFromFen(engine->position, fen)) << fen;
+  return engine;
+}
+
+template <int W>
+std::string text(Move move) {
+  char buffer[16];
+  return std::string(buffer, size_t(formatMove<W>(move, buffer)));
+}
+
+template <int W>
+std::vector<Move> generated(const Engine<W>& engine) {
+  Move moves[MOVE_LIST_CAPACITY];
+  const int count = generateMoves(engine, moves);
+  return std::vector<Move>(moves, moves + count);
+}
+
+// The generated moves as space-separated text, optionally only those from one square.
+template <int W>
+std::string listText(const Engine<W>& engine, int from = -1) {
+  std::string out;
+  for (Move m : generated(engine)) {
+    if (from >= 0 && Board<W>::from(m) != from) continue;
+    if (!out.empty()) out += ' ';
+    out += text<W>(m);
+  }
+  return out;
+}
+
+template <int W>
+int square(const char* name) {
+  return (name[0] - 'a') + W * (8 - (name[1] - '0'));
+}
+
+TEST(MoveGeneration, StartPositionOrder) {
+  auto engine = engineAt<8>("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  EXPECT_EQ(listText(*engine),
+            "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
+            "b1a3 b1c3 g1f3 g1h3");
+  for (Move m : generated(*engine)) EXPECT_EQ(Board<8>::flags(m), 0u) << text<8>(m);
+
+  auto black = engineAt<8>("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  EXPECT_EQ(listText(*black),
+            "b8a6 b8c6 g8f6 g8h6 a7a6 a7a5 b7b6 b7b5 c7c6 c7c5 d7d6 d7d5 e7e6 e7e5 f7f6 f7f5 "
+            "g7g6 g7g5 h7h6 h7h5");
+}
+
+TEST(MoveGeneration, PromotionsInKindOrder) {
+  auto wide = engineAt<10>("3n1n1k2/4P5/10/10/10/10/10/K9 w - - 0 1");
+  EXPECT_EQ(listText(*wide, square<10>("e7")),
+            "e7d8q e7d8c e7d8a e7d8r e7d8n e7d8b e7f8q e7f8c e7f8a e7f8r e7f8n e7f8b "
+            "e7e8q e7e8c e7e8a e7e8r e7e8n e7e8b");
+  for (Move m : generated(*wide)) {
+    if (Board<10>::from(m) != square<10>("e7")) continue;
+    EXPECT_EQ(Board<10>::flags(m), Board<10>::to(m) == square<10>("e8") ? 0u : FLAG_CAPTURE);
+  }
+
+  auto normal = engineAt<8>("3n1n1k/4P3/8/8/8/8/8/K7 w - - 0 1");
+  EXPECT_EQ(listText(*normal, square<8>("e7")),
+            "e7d8q e7d8r e7d8n e7d8b e7f8q e7f8r e7f8n e7f8b e7e8q e7e8r e7e8n e7e8b");
+
+  // Black promotes towards the first rank; an own piece on a diagonal is not captured.
+  auto black = engineAt<8>("4k3/8/8/8/8/8/1p6/RN2K3 b - - 0 1");
+  EXPECT_EQ(listText(*black, square<8>("b2")), "b2a1q b2a1r b2a1n b2a1b");
+}
+
+TEST(MoveGeneration, EnPassantCaptures) {
+  auto white = engineAt<8>("4k3/8/8/3PpP2/8/8/8/4K3 w - e6 0 1");
+  std::vector<std::string> ep;
+  for (Move m : generated(*white))
+    if (Board<8>::flags(m) & FLAG_EN_PASSANT) {
+      ep.push_back(text<8>(m));
+      EXPECT_EQ(Board<8>::flags(m), 11u);
+    }
+  EXPECT_EQ(ep, (std::vector<std::string>{"d5e6", "f5e6"}));
+  EXPECT_EQ(listText(*white, square<8>("d5")), "d5e6 d5d6");
+
+  auto black = engineAt<10>("5k4/10/10/10/7pPp/10/10/5K4 b - i3 0 1");
+  EXPECT_EQ(listText(*black, square<10>("h4")), "h4i3 h4h3");
+  EXPECT_EQ(listText(*black, square<10>("j4")), "j4i3 j4j3");
+
+  auto none = engineAt<8>("4k3/8/8/3PpP2/8/8/8/4K3 w - - 0 1");
+  for (Move m : generated(*none)) EXPECT_EQ(Board<8>::flags(m) & FLAG_EN_PASSANT, 0u) << text<8>(m);
+}
+
+TEST(MoveGeneration, BlockedPawns) {
+  // Blocked on the square ahead: neither push nor double push, captures still.
+  auto engine = engineAt<8>("4k3/8/8/8/8/3bn3/4P3/4K3 w - - 0 1");
+  EXPECT_EQ(listText(*engine, square<8>("e2")), "e2d3");
+  // Blocked two ahead: the single push only.
+  auto two = engineAt<8>("4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1");
+  EXPECT_EQ(listText(*two, square<8>("e2")), "e2e3");
+  auto black = engineAt<10>("5k4/5p4/5P4/10/10/10/10/5K4 b - - 0 1");
+  EXPECT_EQ(listText(*black, square<10>("f7")), "");
+}
+
+TEST(MoveGeneration, PawnOnItsOwnLastRowHasNoMoves) {
+  auto white = engineAt<8>("P3k2P/8/8/8/8/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(listText(*white, 0), "");
+  EXPECT_EQ(listText(*white, 7), "");
+  auto black = engineAt<10>("5k4/10/10/10/10/10/10/p4K3p b - - 0 1");
+  EXPECT_EQ(listText(*black, 70), "");
+  EXPECT_EQ(listText(*black, 79), "");
+}
+
+struct CastlingCase {
+  const char* fen;
+  const char* castles;  // the castling moves, in generated order
+};
+
+template <int W>
+void checkCastling(const std::vector<CastlingCase>& cases) {
+  for (const CastlingCase& c : cases) {
+    SCOPED_TRACE(c.fen);
+    auto engine = engineAt<W>(c.fen);
+    const std::vector<Move> moves = generated(*engine);
+    std::string castles;
+    bool castlingSeen = false;
+    for (Move m : moves) {
+      const bool castle = Board<W>::flags(m) & FLAG_CASTLE;
+      EXPECT_TRUE(castle || !castlingSeen) << "castling comes after every other move";
+      castlingSeen |= castle;
+      if (!castle) continue;
+      if (!castles.empty()) castles += ' ';
+      castles += text<W>(m);
+      EXPECT_EQ(Board<W>::flags(m), FLAG_CASTLE);
+    }
+    EXPECT_EQ(castles, c.castles);
+  }
+}
+
+TEST(MoveGeneration, CastlingConditionsOnTheNormalBoard) {
+  checkCastling<8>({
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1 e1c1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8 e8c8"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Q - 0 1", "e1c1"},
+      {"r3k2r/4r3/8/8/8/8/8/R3K2R w KQ - 0 1", ""},      // in check
+      {"r3k2r/8/8/8/8/8/8/RN2K2R w KQ - 0 1", "e1g1"},   // b1 occupied
+      {"r3k2r/8/8/8/8/8/8/R3K1NR w KQ - 0 1", "e1c1"},   // g1 occupied
+      {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQ - 0 1", "e1c1"},  // f1 crossed under attack
+      {"r3k2r/8/8/8/8/6r1/8/R3K2R w KQ - 0 1", "e1c1"},  // g1 attacked
+      {"r3k2r/8/8/8/8/3r4/8/R3K2R w KQ - 0 1", "e1g1"},  // d1 attacked
+      {"r3k2r/8/8/8/8/2r5/8/R3K2R w KQ - 0 1", "e1g1"},  // c1 attacked
+      {"r3k2r/8/8/8/8/1r6/8/R3K2R w KQ - 0 1", "e1g1 e1c1"},  // b1 attacked: no matter
+      {"r3k2r/8/8/8/8/8/6p1/R3K2R w KQ - 0 1", "e1c1"},  // pawn attacks f1 and h1
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8 e8c8"},
+      {"r3k2r/8/8/8/8/8/8/4K1R1 b kq - 0 1", "e8c8"},  // the rook on g1 sees g8
+  });
+}
+
+TEST(MoveGeneration, CastlingConditionsOnTheCapablancaBoard) {
+  checkCastling<10>({
+      {"r4k3r/10/10/10/10/10/10/R4K3R w KQkq - 0 1", "f1i1 f1c1"},
+      {"r4k3r/10/10/10/10/10/10/R4K3R b KQkq - 0 1", "f8i8 f8c8"},
+      {"r4k3r/10/10/10/10/10/10/R4K1N1R w KQ - 0 1", "f1c1"},  // h1 occupied
+      {"r4k3r/10/10/10/10/10/10/RN3K3R w KQ - 0 1", "f1i1"},   // b1 occupied
+      {"r4k3r/10/10/10/10/4r5/10/R4K3R w KQ - 0 1", "f1i1"},   // e1 attacked
+      {"r4k3r/10/10/10/10/7r2/10/R4K3R w KQ - 0 1", "f1c1"},   // h1 attacked
+      {"r4k3r/10/10/10/10/1r8/10/R4K3R w KQ - 0 1", "f1i1 f1c1"},  // b1 attacked: no matter
+      {"r4k3r/10/10/10/10/4n5/10/R4K3R w KQ - 0 1", ""},       // knight gives check
+      {"r4k3r/10/10/10/10/10/n9/R4K3R w KQ - 0 1", "f1i1"},    // knight on a2 hits c1
+  });
+}
+
+// Independent count of the moves of pieces other than pawns, by walking the tables.
+template <int W>
+std::vector<Move> referencePieceMoves(const Engine<W>& engine) {
+  const Position<W>& pos = engine.position;
+  std::vector<Move> out;
+  for (int i = 0; i < pos.pieceCount; ++i) {
+    const int p = pos.pieceList[i];
+    if (colourOf(pos.board[p]) != pos.sideToMove) continue;
+    const auto& row = moveTables<W>[kindOf(pos.board[p])].entry[p];
+    for (int t = row[p].next; t >= 0;) {
+      if (pos.board[t] == 0) {
+        out.push_back(Board<W>::compose(p, t));
+        t = row[t].next;
+      } else {
+        if (colourOf(pos.board[t]) != pos.sideToMove)
+          out.push_back(Board<W>::compose(p, t, 0, FLAG_CAPTURE));
+        t = row[t].skip;
+      }
+    }
+  }
+  return out;
+}
+
+// The most crowded boards found by a search over placements of queens, chancellors,
+// archbishops and promoting pawns on the 10-wide board stay near 400 pseudo-legal moves,
+// so the 512-move buffer is never the limit in practice. These two are checked in full:
+// the exact list against the walk above, and no write past the reported count.
+TEST(MoveGeneration, CrowdedBoards) {
+  auto pieces = engineAt<10>("kQCAAQAACA/Q8C/C3C1C2Q/A2C1C1C1A/A1C1C1C2A/Q2C1C3C/C7CA/ACQAQAACAK w - - 0 1");
+  const std::vector<Move> reference = referencePieceMoves(*pieces);
+  EXPECT_EQ(reference.size(), 388u);
+  EXPECT_EQ(generated(*pieces), reference);
+
+  auto withPawns = engineAt<10>("1n1n1n1n1k/P1P1P1P1PA/ACACACAC1A/A1C1A1C2Q/Q8C/C3C3C1/Q8C/AQCQAQCQAK w - - 0 1");
+  constexpr Move GUARD = 0xA5A5A5A5u;
+  std::vector<Move> buffer(MOVE_LIST_CAPACITY + 64, GUARD);
+  const int count = generateMoves(*withPawns, buffer.data());
+  EXPECT_EQ(count, 406);  // 405 for the pieces and pawns, one king step
+  for (size_t i = size_t(count); i < buffer.size(); ++i)
+    ASSERT_EQ(buffer[i], GUARD) << "written past the reported count at " << i;
+  int promotions = 0;
+  for (int i = 0; i < count; ++i) promotions += Board<10>::promotion(buffer[size_t(i)]) != 0;
+  EXPECT_EQ(promotions, 84);
+  Move moves[MOVE_LIST_CAPACITY];
+  EXPECT_EQ(legalMoves(*withPawns, moves), 406);
+}
+
+TEST(LegalMoves, MateStalemateAndStart) {
+  auto mate = engineAt<8>("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+  Move moves[MOVE_LIST_CAPACITY];
+  RootMove roots[MOVE_LIST_CAPACITY];
+  EXPECT_GT(generated(*mate).size(), 0u);
+  EXPECT_EQ(legalMoves(*mate, moves), 0);
+  EXPECT_EQ(fillRootMoves(*mate, roots), 0);
+
+  auto stalemate = engineAt<8>("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  EXPECT_EQ(legalMoves(*stalemate, moves), 0);
+  auto stalemate10 = engineAt<10>("9k/7Q2/8K1/10/10/10/10/10 b - - 0 1");
+  EXPECT_EQ(legalMoves(*stalemate10, moves), 0);
+
+  auto start = engineAt<8>("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const uint64_t hash = start->position.hash;
+  const std::vector<Move> all = generated(*start);
+  const int count = legalMoves(*start, moves);
+  EXPECT_EQ(std::vector<Move>(moves, moves + count), all);
+  EXPECT_EQ(start->position.hash, hash);
+  EXPECT_TRUE(positionIsConsistent(start->position));
+  ASSERT_EQ(fillRootMoves(*start, roots), 20);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(roots[i].move, all[size_t(i)]);
+    EXPECT_EQ(roots[i].subtreeNodes, 0u);
+    EXPECT_EQ(roots[i].searchScore, -32767);
+  }
+}
+
+TEST(LegalMoves, PinnedPieceAndCheckFiltering) {
+  // The e2 rook is pinned along the file and may only move on it; the king may not step
+  // next to the enemy king or onto the square the bishop covers.
+  auto engine = engineAt<8>("4r3/8/7b/8/8/8/4R3/4K1k1 w - - 0 1");
+  Move moves[MOVE_LIST_CAPACITY];
+  const int count = legalMoves(*engine, moves);
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text<8>(moves[i]) + " ";
+  EXPECT_EQ(out, "e2e3 e2e4 e2e5 e2e6 e2e7 e2e8 e1d1 ");
+}
+
+}  // namespace
+}  // namespace tessark
