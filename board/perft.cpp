@@ -29,7 +29,7 @@ int fillRootMoves(Engine<W>& engine, RootMove* list) {
 
 namespace {
 template <int W>
-uint64_t perftFrom(int depth, Engine<W>& engine) {
+[[gnu::flatten]] uint64_t perftFrom(int depth, Engine<W>& engine) {
   if (depth <= 0) return 1;
   Move moves[MOVE_LIST_CAPACITY];
   const int count = generateMoves(engine, moves);
