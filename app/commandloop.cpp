@@ -48,15 +48,18 @@ long long readLeadingNumber(std::string_view text) {
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  constexpr long long limit = 1000000000000000000LL;  // far beyond any meaningful value
+  // Far beyond any meaningful value, and small enough that ten times it fits as well.
+  constexpr long long limit = 100000000000000000LL;
   long long value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value < limit ? value * 10 + (text[i] - '0') : limit;
+    value = value < limit / 10 ? value * 10 + (text[i] - '0') : limit;
   return negative ? -value : value;
 }
 
 int32_t timeBudgetFromCentiseconds(long long centiseconds) {
-  // |centiseconds| <= 1e18 keeps the product inside 64 bits.
+  // Beyond 1e17 the budget is clamped anyway; below it the product fits in 64 bits.
+  constexpr long long bound = 100000000000000000LL;
+  centiseconds = centiseconds > bound ? bound : centiseconds < -bound ? -bound : centiseconds;
   const long long budget = centiseconds * 10 / 25 - 100;
   if (budget < 0) return 0;
   if (budget > INT32_MAX) return INT32_MAX;
