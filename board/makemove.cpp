@@ -158,8 +158,9 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
 
   if (!(flags & FLAG_CAPTURE) && promotion == 0) {
     hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
-    record(undo, from, p);
-    record(undo, to, 0);
+    undo.changes[0] = {from, p};
+    undo.changes[1] = {to, 0};
+    undo.changeCount = 2;
     pos.board[to] = p;
     pos.board[from] = 0;
     removeFromPieceList(pos, from);
@@ -192,8 +193,9 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
       pos.material += sign * (pieceValue[promotion] - pieceValue[PAWN]);
       pos.pieceMaterial += pieceValue[promotion];
     }
-    record(undo, from, p);
-    record(undo, to, victim);
+    undo.changes[0] = {from, p};
+    undo.changes[1] = {to, victim};
+    undo.changeCount = 2;
     pos.halfmoveClock = 0;
     if (flags & FLAG_EN_PASSANT) {
       const int captured = from - geometry<W>.squareCoords[from].file + geometry<W>.squareCoords[to].file;
@@ -235,6 +237,17 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
   restoreScalars(pos, undo);
   pos.historyCount = undo.historyCount;
   pos.checkState = undo.checkState;
+  // A quiet move's two changes, (from, piece) then (to, empty), append `from` and then
+  // remove `to`, which leaves `from` in the slot `to` had: done so directly.
+  const SquareChange* c = undo.changes;
+  if (undo.changeCount == 2 && c[1].oldCode == 0 && kindOf(c[0].oldCode) != KING) {
+    const int slot = pos.pieceIndex[c[1].square];
+    pos.pieceList[slot] = c[0].square;
+    pos.pieceIndex[c[0].square] = slot;
+    pos.board[c[0].square] = c[0].oldCode;
+    pos.board[c[1].square] = 0;
+    return;
+  }
   for (int i = 0; i < undo.changeCount; ++i) {
     const int square = undo.changes[i].square;
     const PieceCode old = undo.changes[i].oldCode;
