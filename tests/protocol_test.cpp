@@ -2,8 +2,8 @@
 // a transcript on standard input and compares everything it writes, and its exit status.
 //
 // No transcript starts a real search. Moves are always sent in force mode; the few cases
-// that must see force mode switched off send "time 0" first, so the think they start ends
-// after its first iteration.
+// that must see force mode switched off send "time 0" first, so the think they start stops
+// at its first clock check after depth 1.
 #include <gtest/gtest.h>
 
 #include <string>
