@@ -22,13 +22,7 @@
 namespace tessark {
 namespace {
 
-template <int W>
-std::unique_ptr<Engine<W>> engineAt(const char* fen) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<W>>();
-  EXPECT_TRUE(setupFromFen(engine->position, fen)) << fen;
-  return engine;
-}
+using test::engineAt;
 
 // Everything make and unmake must restore. The piece list is compared as a set: unmake
 // may hand the squares back in another order, and with it another pieceIndex, whose

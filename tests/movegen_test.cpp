@@ -16,19 +16,9 @@
 namespace tessark {
 namespace {
 
-template <int W>
-std::unique_ptr<Engine<W>> engineAt(const char* fen) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<W>>();
-  EXPECT_TRUE(setupFromFen(engine->position, fen)) << fen;
-  return engine;
-}
+using test::engineAt;
 
-template <int W>
-std::string text(Move move) {
-  char buffer[16];
-  return std::string(buffer, size_t(formatMove<W>(move, buffer)));
-}
+using test::moveText;
 
 template <int W>
 std::vector<Move> generated(const Engine<W>& engine) {
@@ -44,7 +34,7 @@ std::string listText(const Engine<W>& engine, int from = -1) {
   for (Move m : generated(engine)) {
     if (from >= 0 && Board<W>::from(m) != from) continue;
     if (!out.empty()) out += ' ';
-    out += text<W>(m);
+    out += moveText<W>(m);
   }
   return out;
 }
@@ -59,7 +49,7 @@ TEST(MoveGeneration, StartPositionOrder) {
   EXPECT_EQ(listText(*engine),
             "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
             "b1a3 b1c3 g1f3 g1h3");
-  for (Move m : generated(*engine)) EXPECT_EQ(Board<8>::flags(m), 0u) << text<8>(m);
+  for (Move m : generated(*engine)) EXPECT_EQ(Board<8>::flags(m), 0u) << moveText<8>(m);
 
   auto black = engineAt<8>("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
   EXPECT_EQ(listText(*black),
@@ -91,7 +81,7 @@ TEST(MoveGeneration, EnPassantCaptures) {
   std::vector<std::string> ep;
   for (Move m : generated(*white))
     if (Board<8>::flags(m) & FLAG_EN_PASSANT) {
-      ep.push_back(text<8>(m));
+      ep.push_back(moveText<8>(m));
       EXPECT_EQ(Board<8>::flags(m), 11u);
     }
   EXPECT_EQ(ep, (std::vector<std::string>{"d5e6", "f5e6"}));
@@ -102,7 +92,7 @@ TEST(MoveGeneration, EnPassantCaptures) {
   EXPECT_EQ(listText(*black, square<10>("j4")), "j4i3 j4j3");
 
   auto none = engineAt<8>("4k3/8/8/3PpP2/8/8/8/4K3 w - - 0 1");
-  for (Move m : generated(*none)) EXPECT_EQ(Board<8>::flags(m) & FLAG_EN_PASSANT, 0u) << text<8>(m);
+  for (Move m : generated(*none)) EXPECT_EQ(Board<8>::flags(m) & FLAG_EN_PASSANT, 0u) << moveText<8>(m);
 }
 
 TEST(MoveGeneration, BlockedPawns) {
@@ -144,7 +134,7 @@ void checkCastling(const std::vector<CastlingCase>& cases) {
       castlingSeen |= castle;
       if (!castle) continue;
       if (!castles.empty()) castles += ' ';
-      castles += text<W>(m);
+      castles += moveText<W>(m);
       EXPECT_EQ(Board<W>::flags(m), FLAG_CASTLE);
     }
     EXPECT_EQ(castles, c.castles);
@@ -266,7 +256,7 @@ TEST(LegalMoves, PinnedPieceAndCheckFiltering) {
   Move moves[MOVE_LIST_CAPACITY];
   const int count = legalMoves(*engine, moves);
   std::string out;
-  for (int i = 0; i < count; ++i) out += text<8>(moves[i]) + " ";
+  for (int i = 0; i < count; ++i) out += moveText<8>(moves[i]) + " ";
   EXPECT_EQ(out, "e2e3 e2e4 e2e5 e2e6 e2e7 e2e8 e1d1 ");
 }
 

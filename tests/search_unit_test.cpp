@@ -26,20 +26,9 @@
 namespace tessark {
 namespace {
 
-template <int W>
-std::unique_ptr<Engine<W>> engineAt(const char* fen) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<W>>();
-  EXPECT_TRUE(setupFromFen(engine->position, fen)) << fen;
-  return engine;
-}
+using test::engineAt;
 
-template <int W>
-std::string moveText(Move move) {
-  char text[16];
-  const int n = formatMove<W>(move & Board<W>::moveMask, text);
-  return std::string(text, size_t(n));
-}
+using test::moveText;
 
 // The generated (pseudo-legal) move word with the given text, flags included.
 template <int W>
