@@ -58,11 +58,13 @@ Move parseMoveText(Engine<W>& engine, std::string_view word) {
         promotion = kind;
       }
   }
-  // Squares off the board name no move: only files a to the W-th letter and ranks 1 to 8.
-  if (fromFile < 0 || toFile < 0 || fromRank < 1 || fromRank > 8 || toRank < 1 || toRank > 8) return 0;
-
+  // The legal list is made for every text that got this far: making and taking back its
+  // moves reorders the piece list, and with it the order of later generation, so the list
+  // is made whether or not the squares exist.
   RootMove list[MOVE_LIST_CAPACITY];
   const int count = fillRootMoves(engine, list);
+  // Squares off the board name no move: only files a to the W-th letter and ranks 1 to 8.
+  if (fromFile < 0 || toFile < 0 || fromRank < 1 || fromRank > 8 || toRank < 1 || toRank > 8) return 0;
   const int from = int(8 - fromRank) * W + fromFile;
   const int to = int(8 - toRank) * W + toFile;
   for (int k = 0; k < count; ++k) {
