@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/output.h"
 #include "app/movetext.h"
 #include "app/think.h"
 #include "board/geometry.h"
@@ -25,7 +26,7 @@ void initTablesOfWidth() {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Writes a whole reply at once, so that it reaches the interface in one piece.
-void reply(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void reply(std::string_view text) { writeOutput(text.data(), text.size()); }
 
 void replyIllegalMove(std::string_view word) {
   static char buffer[LINE_BUFFER_SIZE + 32];

@@ -10,6 +10,8 @@ int main() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   // Interfaces of the xboard family send SIGINT before passing on each move.
   std::signal(SIGINT, SIG_IGN);
+  // A closed output ends the program quietly, whatever the parent left SIGPIPE set to.
+  std::signal(SIGPIPE, SIG_DFL);
   tessark::initBoardTables();
   tessark::CommandLoop loop;
   loop.run(stdin);

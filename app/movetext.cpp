@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "app/output.h"
 #include "board/geometry.h"
 #include "board/perft.h"
 
@@ -94,7 +95,7 @@ template <int W>
 void printMove(Move move) {
   char text[8];
   const int n = formatMove<W>(move, text);
-  std::fwrite(text, 1, size_t(n), stdout);
+  writeOutput(text, size_t(n));
 }
 
 #define TESSARK_INSTANTIATE(W)                                         \

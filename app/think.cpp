@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/clock.h"
+#include "app/output.h"
 #include "app/movetext.h"
 #include "board/makemove.h"
 #include "board/perft.h"
@@ -43,7 +44,7 @@ void think(Engine<W>& engine, int32_t timeBudget) {
   char text[16] = "move ";
   int n = 5 + formatMove<W>(bestMove, text + 5);
   text[n++] = '\n';
-  std::fwrite(text, 1, size_t(n), stdout);
+  writeOutput(text, size_t(n));
   UndoRecord undo;
   makeMove(engine.position, bestMove, undo);
 }
@@ -63,7 +64,7 @@ void printThinkingLine(Engine<W>& engine, int depth, int score, int beta) {
     line[n++] = ' ';
   }
   line[n++] = '\n';
-  std::fwrite(line, 1, size_t(n), stdout);
+  writeOutput(line, size_t(n));
 }
 
 template void think<8>(Engine<8>&, int32_t);

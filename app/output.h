@@ -1,0 +1,17 @@
+// Every reply goes out through writeOutput, whole, at once (standard output is unbuffered).
+// Once the interface has closed its end there is nobody left to play for: a write that
+// fails ends the program quietly, also when SIGPIPE is ignored (an ignored signal is
+// inherited from the parent process).
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tessark {
+
+inline void writeOutput(const char* text, size_t length) {
+  if (std::fwrite(text, 1, length, stdout) != length) std::_Exit(0);
+}
+
+}  // namespace tessark
