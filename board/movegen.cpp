@@ -132,8 +132,10 @@ int generateMoves(const Engine<W>& engine, Move* out) {
     commit(start, o);
   }
 
+  // Rights stand for a king on its start square; the test matters only once a king has
+  // been taken (possible from a set-up where the side not to move stands in check).
   const int rights = pos.castlingRights[s];
-  if (rights != 0 && !sideToMoveInCheck(pos)) {
+  if (rights != 0 && board[pos.kingSquare[s]] == makeCode(s, KING) && !sideToMoveInCheck(pos)) {
     Move* const start = target();
     Move* o = start;
     if (rights & 1) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], W - 2);

@@ -107,6 +107,12 @@ bool setupFromFen(Position<W>& pos, std::string_view text) {
   unsigned clock = 0;
   for (; isDigit(at(i)); ++i) clock = (clock * 10 + unsigned(at(i) - '0')) % 256;
 
+  // Two kings of one colour are refused: make and unmake keep one king square per colour.
+  int kings[2] = {0, 0};
+  for (const PieceCode c : board)
+    if (kindOf(c) == KING) ++kings[colourOf(c)];
+  if (kings[0] > 1 || kings[1] > 1) return false;
+
   // Rights the pieces cannot support are dropped: each needs the king on its start square
   // and an own rook in the corner, which is what castling later takes for granted.
   for (int colour = 0; colour < 2; ++colour) {

@@ -44,6 +44,9 @@ template <int W>
 constexpr int KING_START_FILE = W == 10 ? 5 : 4;
 
 // Sets the position from FEN text. On a refused text nothing changes and false is returned.
+// Besides malformed text, two kings of one colour are refused. Other unplayable positions
+// are accepted: a missing king, or a side not to move in check (its king can then be taken;
+// the taken king's square goes stale, and that side can no longer castle).
 template <int W>
 bool setupFromFen(Position<W>& pos, std::string_view text);
 

@@ -123,9 +123,13 @@ TEST(BadInput, Positions) {
       // Without a White king its square is a8, where the Black king's test finds it
       // attacked whenever Black has no king either: no White move stands.
       {"no kings", "setboard 8/8/8/8/8/8/8/R7 w - - 0 1\nperft 1\nsetboard 8/8/8/8/8/8/8/8 w\nperft 2\n", "0\n0\n"},
-      // Two White kings: both move, and the one found last in square order is the one
-      // the legality test guards.
-      {"doubled kings", "setboard 4k3/8/8/8/8/8/8/3KK3 w - - 0 1\nperft 1\nperft 2\n", "8\n40\n"},
+      // Two kings of one colour are refused; the start position stays.
+      {"doubled kings", "setboard 4k3/8/8/8/8/8/8/3KK3 w - - 0 1\nperft 1\nperft 2\n",
+       "tellusererror Illegal position\n20\n400\n"},
+      // The side not to move in check: accepted, and its king can be taken (Rxe8 is one of
+      // the 16 moves; Black has no answer after it).
+      {"king en prise", "setboard 4k3/8/8/8/8/8/8/4R2K w - - 0 1\nperft 1\nperft 2\nperft 3\n",
+       "16\n61\n1020\n"},
       // A pawn on its own last row has no move; one on its first row steps forward once.
       {"pawns on the last rows", "setboard P3k3/8/8/8/8/8/8/p3K3 w - - 0 1\nperft 1\nperft 2\n", "5\n25\n"},
       {"pawns on the first rows", "setboard p3k3/8/8/8/8/8/8/P3K3 w - - 0 1\nperft 1\nperft 2\n", "6\n36\n"},

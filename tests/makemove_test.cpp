@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "app/movetext.h"
+#include "app/think.h"
 #include "board/attack.h"
 #include "board/engine.h"
 #include "board/makemove.h"
+#include "board/perft.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
 #include "support/tables.h"
@@ -490,6 +492,31 @@ TEST(DrawRules, ClockBareKingsAndRepetition) {
   EXPECT_EQ(pos.sideToMove, WHITE);
   EXPECT_EQ(pos.historyCount, 2);
   EXPECT_FALSE(isDraw(pos));
+}
+
+}  // namespace
+}  // namespace tessark
+
+namespace tessark {
+namespace {
+
+// From a set-up where the side not to move stands in check, the search takes the king and
+// plays on without it: the taken side's king square goes stale, and that side must not
+// castle from it (its rights are still set). Everything stays consistent.
+TEST(KingCapture, SearchesFromPositionsWithAKingEnPriseStayConsistent) {
+  test::ensureTables();
+  for (const char* fen : {"r3k2r/p1ppqPb1/b2nnpp1/3PN3/1p2P3/2N2Q1P/PpBPPPP1/R3K2R w KQkq - 0 1",
+                          "r3k2r/8/8/8/8/8/4Q3/R3K2R w KQkq - 0 1",
+                          "r3k2r/8/8/8/8/8/4q3/R3K2R b KQkq - 0 1"}) {
+    auto engine = test::engineAt<8>(fen);
+    engine->maxIterations = 4;
+    testing::internal::CaptureStdout();
+    think(*engine, INT32_MAX);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(positionIsConsistent(engine->position)) << fen;
+    perft(3, *engine);
+    EXPECT_TRUE(positionIsConsistent(engine->position)) << fen;
+  }
 }
 
 }  // namespace

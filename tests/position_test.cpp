@@ -75,8 +75,9 @@ TEST(FenSetup, NormalBoard) {
       {"4k3/8/8/8/8/8/8/4K3 b", true, 2, 60, 4, 0, K2, 0, 0, 0, 0, 1},
       // Archbishop and chancellor letters on the 8-wide board too.
       {"ac2k3/8/8/8/8/8/8/AC2K3 w - - 0 1", true, 6, 60, 4, 0, K2 + 4 * 800},
-      // Several kings: the last in square order counts.
-      {"k3k3/8/8/8/8/8/8/4K2K w - - 0 1", true, 4, 63, 4, 0, 2 * K2},
+      // Two kings of one colour are refused.
+      {"k3k3/8/8/8/8/8/8/4K3 w - - 0 1", false},
+      {"4k3/8/8/8/8/8/8/4K2K w - - 0 1", false},
       // A short rank leaves the rest of its row empty.
       {"k/8/8/8/8/8/8/7K w - - 0 1", true, 2, 63, 0, 0, K2},
       // Half-move clock, modulo 256; the move number is not read.
