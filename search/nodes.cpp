@@ -7,6 +7,11 @@ namespace tessark {
 
 template <int W>
 bool enterNode(Engine<W>& engine, int ply) {
+  // Once stopped, every node gives up at once. Between two clock readings a node would
+  // otherwise run: its re-searches, fed the fail highs that stopped children report, made
+  // the unwinding of a deep iteration grow with its depth (seconds past a 90 ms budget in
+  // a mating line). Nothing a stopped search computes is used.
+  if (engine.stopFlag) return false;
   engine.plyRecords[ply].pv[ply] = 0;
   engine.plyRecords[ply].reduced = false;
   PlyRecord& grandchild = engine.plyRecords[ply + 2];

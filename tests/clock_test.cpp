@@ -8,6 +8,7 @@
 #include "app/clock.h"
 #include "app/think.h"
 #include "board/engine.h"
+#include "search/pvs.h"
 #include "search/nodes.h"
 #include "support/tables.h"
 
@@ -41,6 +42,37 @@ TEST(Clock, PassedDeadlinesStopTheSearch) {
     EXPECT_FALSE(goesOnAtClockReading(*engine)) << ago;
     EXPECT_TRUE(engine->stopFlag);
   }
+}
+
+}  // namespace
+}  // namespace tessark
+
+namespace tessark {
+namespace {
+
+// Once the deadline has stopped a search, every further node is refused at once, so a
+// stopped think unwinds in a few nodes however deep its iteration was.
+TEST(Clock, AStoppedSearchRefusesEveryFurtherNode) {
+  test::ensureTables();
+  auto engine = std::make_unique<Engine<8>>();
+  engine->deadlineTick = int32_t(tickCount() - 10u);
+  EXPECT_FALSE(goesOnAtClockReading(*engine));
+  const uint64_t nodes = engine->nodeCount;
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(enterNode(*engine, 1));
+  EXPECT_EQ(engine->nodeCount, nodes);
+}
+
+// A search called while stopped returns at once, even with the deadline far away (as it
+// is between two clock readings): in a mating line whose iterations are cheap, a deadline
+// falling in a deep iteration otherwise cost seconds of unwinding past a 108 ms budget.
+TEST(Clock, ADeepSearchStartedWhileStoppedReturnsAtOnce) {
+  auto engine = test::engineAt<10>("10/3RP5/k9/1NP2pPp2/2P4P2/3K6/3B6/r9 b - - 0 80");
+  engine->deadlineTick = int32_t(tickCount() + 0x3FFFFFFFu);
+  engine->stopFlag = true;
+  const uint64_t nodes = engine->nodeCount;
+  EXPECT_EQ(searchPv(*engine, 40 * PLY_UNIT, 1, -SCORE_INFINITE, SCORE_INFINITE), -SCORE_INFINITE);
+  EXPECT_EQ(searchNonPv(*engine, 40 * PLY_UNIT, 1, -1, 0, true), -SCORE_INFINITE);
+  EXPECT_EQ(engine->nodeCount, nodes);
 }
 
 }  // namespace
