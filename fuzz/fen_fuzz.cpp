@@ -1,7 +1,8 @@
 // FEN set-up on arbitrary text, on both widths. The first byte picks the width; the rest
 // is split at line feeds into texts that are set up one after the other on the same
 // engine. After each call the position is consistent; a refused text leaves every field
-// as it was. After an accepted text every generated move is made and unmade (the
+// as it was; an accepted one holds the board that an independent reading of its placement
+// gives. After an accepted text every generated move is made and unmade (the
 // position consistent after each make and back as it was after each unmake), and a few
 // legal moves chosen by the text's bytes are played, so that the next text meets a
 // position with a game history.
@@ -19,6 +20,37 @@ using namespace tessark;
 using namespace tessark::fuzz;
 
 namespace {
+
+// An independent reading of the placement field, square by square, for comparison: the
+// board an accepted text must give, or false where the text describes a rank longer than
+// the board (which must have been refused).
+template <int W>
+bool referencePlacement(std::string_view text, PieceCode* board) {
+  constexpr char letters[] = "PNBRACQKpnbracqk";
+  for (int s = 0; s < Board<W>::N; ++s) board[s] = 0;
+  int row = 0, file = 0;
+  size_t i = 0;
+  while (!(row == 8 || (row == 7 && file == W))) {
+    if (i >= text.size()) return false;
+    const char c = text[i];
+    if (c == '/') {
+      ++row, file = 0, ++i;
+    } else if (c >= '0' && c <= '9') {
+      int run = 0;
+      for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) run = run > 100 ? run : run * 10 + (text[i] - '0');
+      if (file + run > W) return false;
+      file += run;
+    } else {
+      int code = -1;
+      for (int k = 0; k < 16; ++k)
+        if (letters[k] == c) code = k < 8 ? k + 1 : (k - 7) | 0x80;
+      if (code < 0 || file >= W) return false;
+      board[row * W + file++] = PieceCode(code);
+      ++i;
+    }
+  }
+  return true;
+}
 
 template <int W>
 struct Harness {
@@ -75,6 +107,9 @@ struct Harness {
         continue;
       }
       FUZZ_CHECK(pos.historyCount == 0);
+      PieceCode expected[Board<W>::N];
+      FUZZ_CHECK(referencePlacement<W>(text, expected));
+      for (int s = 0; s < Board<W>::N; ++s) FUZZ_CHECK(pos.board[s] == expected[s]);
       checkEveryMove();
       playSome(text);
     }
