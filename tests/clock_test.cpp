@@ -1,4 +1,4 @@
-// The deadline test across the wrap of the 32-bit tick counter: a deadline is the start
+// Node accounting at its limits. The deadline test across the wrap of the 32-bit tick counter: a deadline is the start
 // tick plus a span in wrapping arithmetic, and it must read as passed only once that span
 // has elapsed, whatever the counter's value.
 #include <gtest/gtest.h>
@@ -73,6 +73,28 @@ TEST(Clock, ADeepSearchStartedWhileStoppedReturnsAtOnce) {
   EXPECT_EQ(searchPv(*engine, 40 * PLY_UNIT, 1, -SCORE_INFINITE, SCORE_INFINITE), -SCORE_INFINITE);
   EXPECT_EQ(searchNonPv(*engine, 40 * PLY_UNIT, 1, -1, 0, true), -SCORE_INFINITE);
   EXPECT_EQ(engine->nodeCount, nodes);
+}
+
+}  // namespace
+}  // namespace tessark
+
+namespace tessark {
+namespace {
+
+// Full-width nodes at the far end of the per-ply records answer with the quiescence
+// search, whatever depth is left, so that no node touches a record past the last one
+// (a run of checks keeps the depth from falling; the sanitizer build checks the bounds).
+TEST(PlyRecords, FullWidthNodesAtTheLastPliesStayInsideTheRecords) {
+  auto engine = test::engineAt<10>("k9/10/1Q1Q1Q1Q2/10/2Q1Q1Q1Q1/10/10/6K3 b - - 0 1");
+  engine->deadlineTick = int32_t(tickCount() + 0x3FFFFFFFu);
+  for (int ply = PV_LENGTH - 3; ply < PLY_RECORD_COUNT + 4; ++ply) {
+    engine->stopFlag = false;
+    const int pv = searchPv(*engine, 6 * PLY_UNIT, ply, -SCORE_INFINITE, SCORE_INFINITE);
+    const int nonPv = searchNonPv(*engine, 6 * PLY_UNIT, ply, -1, 0, true);
+    EXPECT_GE(pv, -SCORE_INFINITE) << ply;
+    EXPECT_LE(nonPv, SCORE_INFINITE) << ply;
+    EXPECT_TRUE(positionIsConsistent(engine->position)) << ply;
+  }
 }
 
 }  // namespace
