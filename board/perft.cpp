@@ -37,7 +37,8 @@ template <int W>
   UndoRecord undo;
   for (int i = 0; i < count; ++i) {
     if (!makeMove(engine.position, moves[i], undo)) continue;
-    total += perftFrom(depth - 1, engine);
+    // The leaves below depth 1 count one each without a call (still made and unmade).
+    total += depth == 1 ? 1 : perftFrom(depth - 1, engine);
     unmakeMove(engine.position, undo);
   }
   return total;
