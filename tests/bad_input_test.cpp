@@ -5,17 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/movetext.h"
@@ -260,86 +256,7 @@ TEST(BadInput, LongRunsOfChecks) {
   }
 }
 
-// A child engine with both pipes under the test's control.
-class Child {
- public:
-  explicit Child(bool ignoreSigpipe = false) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      signal(SIGPIPE, ignoreSigpipe ? SIG_IGN : SIG_DFL);
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-      execl(TESSARK_BINARY, TESSARK_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    in_ = toChild[1];
-    out_ = fromChild[0];
-    signal(SIGPIPE, SIG_IGN);
-  }
-  ~Child() {
-    closeInput();
-    closeOutput();
-    if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  void send(const std::string& text) { ASSERT_EQ(write(in_, text.data(), text.size()), ssize_t(text.size())); }
-  void closeInput() {
-    if (in_ >= 0) close(in_);
-    in_ = -1;
-  }
-  void closeOutput() {
-    if (out_ >= 0) close(out_);
-    out_ = -1;
-  }
-  void signalChild(int sig) { kill(pid_, sig); }
-
-  // Reads until `text` has arrived (true) or the time is up.
-  bool readUntil(const std::string& text, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (output_.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd fd{out_, POLLIN, 0};
-      if (poll(&fd, 1, int(left.count())) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(out_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      output_.append(buffer, size_t(n));
-    }
-    return true;
-  }
-
-  // The exit status (128 + signal when killed), or -1 when it is still running after `seconds`.
-  int waitForExit(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return status_;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-  }
-
-  const std::string& output() const { return output_; }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
-  int status_ = -1;
-  std::string output_;
-};
+using Child = test::EngineChild;
 
 TEST(EndOfInput, EndsTheEngineAtOnce) {
   const auto empty = runEngine("", 60);
@@ -364,7 +281,7 @@ TEST(EndOfInput, QuitInTheMiddleOfTheStream) {
 
 TEST(Signals, InterruptDoesNotKillTheEngine) {
   Child child;
-  child.send("perft 1\n");
+  ASSERT_TRUE(child.send("perft 1\n"));
   ASSERT_TRUE(child.readUntil("20\n", 60));
   child.signalChild(SIGINT);
   child.send("time 50\ngo\n");
@@ -382,7 +299,7 @@ TEST(Signals, InterruptDoesNotKillTheEngine) {
 TEST(Signals, ClosedOutputEndsTheEngine) {
   for (const bool ignoreSigpipe : {false, true}) {
     Child child(ignoreSigpipe);
-    child.send("perft 1\n");
+    ASSERT_TRUE(child.send("perft 1\n"));
     ASSERT_TRUE(child.readUntil("20\n", 60));
     child.closeOutput();
     child.send("perft 1\nprotover 2\n");

@@ -3,10 +3,7 @@
 // mode around "go", mates and draws found by the search, and SIGINT between commands.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
@@ -266,86 +263,23 @@ TEST(Play, MateInOneIsSeenFromTheFirstIteration) {
   EXPECT_EQ(t.move, "a1a8");
 }
 
-// A child engine whose standard input and output this test holds, so that it can be
-// signalled between commands.
-class EngineChild {
- public:
-  EngineChild() {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      close(toChild[0]);
-      close(toChild[1]);
-      close(fromChild[0]);
-      close(fromChild[1]);
-      execl(TESSARK_BINARY, TESSARK_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    in_ = toChild[1];
-    out_ = fromChild[0];
-    signal(SIGPIPE, SIG_IGN);
-  }
-  ~EngineChild() {
-    if (in_ >= 0) close(in_);
-    if (out_ >= 0) close(out_);
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  void send(const std::string& text) { (void)!write(in_, text.data(), text.size()); }
-  // Reads until the output so far ends with `suffix`, the pipe closes or 30 s pass.
-  std::string readUntil(const std::string& suffix) {
-    for (;;) {
-      if (output_.size() >= suffix.size() && output_.compare(output_.size() - suffix.size(), suffix.size(), suffix) == 0)
-        break;
-      pollfd fd{out_, POLLIN, 0};
-      if (poll(&fd, 1, 30000) <= 0) break;
-      char buffer[4096];
-      const ssize_t n = read(out_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      output_.append(buffer, size_t(n));
-    }
-    return output_;
-  }
-  // Closes standard input and waits for the exit; the status as runEngine reports it.
-  int finish() {
-    close(in_);
-    in_ = -1;
-    readUntil("\x01never");  // drain until the pipe closes
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
-  bool reaped_ = false;
-  std::string output_;
-};
 
 TEST(Play, SigintWhileWaitingForInputIsIgnored) {
-  EngineChild engine;
+  tessark::test::EngineChild engine;
   ASSERT_GT(engine.pid(), 0);
-  engine.send("perft 1\n");
-  ASSERT_EQ(engine.readUntil("20\n"), "20\n");  // start-up is over
+  ASSERT_TRUE(engine.send("perft 1\n"));
+  ASSERT_TRUE(engine.readUntil("20\n", 30));  // start-up is over
   ASSERT_EQ(kill(engine.pid(), SIGINT), 0);
   ASSERT_EQ(kill(engine.pid(), SIGINT), 0);
-  engine.send("perft 2\n");
-  EXPECT_EQ(engine.readUntil("400\n"), "20\n400\n");
+  ASSERT_TRUE(engine.send("perft 2\n"));
+  EXPECT_TRUE(engine.readUntil("400\n", 30));
+  EXPECT_EQ(engine.output(), "20\n400\n");
   // And right before a move, as the interface does it.
   ASSERT_EQ(kill(engine.pid(), SIGINT), 0);
-  engine.send("force\ne2e4\nperft 1\nquit\n");
-  EXPECT_EQ(engine.finish(), 0);
-  EXPECT_EQ(engine.readUntil("20\n"), "20\n400\n20\n");
+  ASSERT_TRUE(engine.send("force\ne2e4\nperft 1\nquit\n"));
+  EXPECT_TRUE(engine.readUntil("400\n20\n", 30));
+  EXPECT_EQ(engine.waitForExit(30), 0);
+  EXPECT_EQ(engine.output(), "20\n400\n20\n");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // its standard input, and everything it writes on standard output comes back.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace tessark::test {
@@ -15,5 +17,33 @@ struct EngineRun {
 // Feeds `input` to a fresh engine process, closes its standard input, and waits at most
 // timeoutSeconds for it to end.
 EngineRun runEngine(const std::string& input, double timeoutSeconds = 60.0);
+
+// An engine process whose standard input and output the test holds, for conversations in
+// steps: signals between commands, streams closed one at a time. The child starts with
+// SIGPIPE at its default or, with ignoreSigpipe, ignored (as a parent may pass it on).
+class EngineChild {
+ public:
+  explicit EngineChild(bool ignoreSigpipe = false);
+  ~EngineChild();
+  EngineChild(const EngineChild&) = delete;
+  EngineChild& operator=(const EngineChild&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool send(const std::string& text);
+  void closeInput();
+  void closeOutput();
+  void signalChild(int sig);
+  // Reads until `text` has arrived somewhere in the output (true) or the time is up.
+  bool readUntil(const std::string& text, double seconds);
+  // The exit status (128 + signal when killed), or -1 when still running after `seconds`.
+  int waitForExit(double seconds);
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  int status_ = -1;
+  std::string output_;
+};
 
 }  // namespace tessark::test
