@@ -16,13 +16,7 @@ namespace {
 
 using tessark::test::runEngine;
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using tessark::test::splitLines;
 
 struct ThinkingLine {
   int depth;

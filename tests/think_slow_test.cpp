@@ -13,6 +13,7 @@
 
 #include "app/think.h"
 #include "board/engine.h"
+#include "support/engine_process.h"
 #include "support/tables.h"
 
 namespace tessark {
@@ -52,13 +53,7 @@ std::vector<Recorded> readRecordedSearches() {
   return result;
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using tessark::test::splitLines;
 
 // Every field of a thinking line except the time.
 std::string withoutTime(const std::string& line) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace tessark::test {
 
@@ -13,6 +14,9 @@ struct EngineRun {
   int exitStatus;      // exit code, or 128 + signal number when killed by a signal
   bool timedOut;       // killed after the time limit
 };
+
+// The lines of an engine's output, without their line feeds.
+std::vector<std::string> splitLines(const std::string& text);
 
 // Feeds `input` to a fresh engine process, closes its standard input, and waits at most
 // timeoutSeconds for it to end.
