@@ -16,6 +16,10 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
+// The replacement operators pair malloc with free by design; seen through inlining, gcc
+// would take the free for a mismatch with the new expression.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
