@@ -1,6 +1,7 @@
 #include "board/makemove.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/attack.h"
@@ -81,6 +82,17 @@ inline bool rayAttacks(const Position<W>& pos, int square, int direction, int si
   return false;
 }
 
+// Whether the mover's king is attacked once the move stands. `cheap` says that only a line
+// through the vacated square can have opened onto it (see makeMove).
+template <int W>
+inline bool leavesKingAttacked(const Position<W>& pos, int side, int from, bool cheap) {
+  const int king = pos.kingSquare[side];
+  if (!cheap) return isAttacked<W>(king, pos, side);
+  const int direction = geometry<W>.lineDirection[king][from];
+  if (direction == NO_LINE) return false;
+  return direction == SAME_SQUARE ? isAttacked<W>(king, pos, side) : rayAttacks(pos, king, direction, side);
+}
+
 }  // namespace
 
 template <int W>
@@ -91,6 +103,7 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   saveScalars(undo, pos);
   undo.historyCount = pos.historyCount;
   undo.changeCount = 0;
+  undo.quiet = false;
   // The key is built in a local and stored once: board writes would otherwise force it
   // back to memory after every change.
   uint64_t hash = pos.hash ^ z.blackToMove;
@@ -111,15 +124,13 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
 
   const int s = pos.sideToMove;
   const int from = B::from(move), to = B::to(move);
-  const uint32_t flags = B::flags(move);
-  const int promotion = B::promotion(move);
   const PieceCode p = pos.board[from];
   const int kind = kindOf(p);
-  const int sign = s == WHITE ? 1 : -1;
-  // Only a non-king move without en passant can take the cheap legality test, which needs
-  // to know whether the mover stands in check now.
-  const bool discoveryOnly =
-      kind != KING && !(flags & (FLAG_EN_PASSANT | FLAG_CASTLE)) && !sideToMoveInCheck(pos);
+  // A non-king move without en passant or castling, made while the mover is not in check,
+  // can expose its king only along a line through the vacated square: that is all the
+  // legality test then looks at.
+  const bool cheap =
+      kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
   undo.checkState = pos.checkState;
   pos.checkState = CHECK_UNKNOWN;
   pos.sideToMove = uint8_t(s ^ 1);
@@ -131,7 +142,27 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
     pos.kingSquare[s] = to;
   }
 
-  if (flags & FLAG_CASTLE) {
+  if (B::isQuiet(move)) {
+    // Most moves: no capture, promotion, castling or en passant.
+    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
+    undo.changes[0] = {from, p};
+    undo.changes[1] = {to, 0};
+    undo.changeCount = 2;
+    undo.quiet = kind != KING;
+    pos.board[to] = p;
+    pos.board[from] = 0;
+    removeFromPieceList(pos, from);
+    appendToPieceList(pos, to);
+    if (kind == PAWN) {
+      pos.halfmoveClock = 0;
+      if (std::abs(to - from) == 2 * W) {
+        pos.epSquare = (from + to) / 2;
+        hash ^= z.enPassantFile[geometry<W>.squareCoords[to].file];
+      }
+    } else {
+      tickClock(pos.halfmoveClock);
+    }
+  } else if (B::flags(move) & FLAG_CASTLE) {
     const int rowBase = to - geometry<W>.squareCoords[to].file;
     const int toFile = to - rowBase;
     const int rookFrom = rowBase + (toFile < W / 2 ? 0 : W - 1);
@@ -154,29 +185,10 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
     pos.halfmoveClock = 0;
     pos.hash = hash;
     return true;
-  }
-
-  if (!(flags & FLAG_CAPTURE) && promotion == 0) {
-    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
-    undo.changes[0] = {from, p};
-    undo.changes[1] = {to, 0};
-    undo.changeCount = 2;
-    pos.board[to] = p;
-    pos.board[from] = 0;
-    removeFromPieceList(pos, from);
-    appendToPieceList(pos, to);
-    if (kind == PAWN) {
-      pos.halfmoveClock = 0;
-      const int fromRow = geometry<W>.squareCoords[from].row;
-      const int toRow = geometry<W>.squareCoords[to].row;
-      if (fromRow - toRow > 1 || toRow - fromRow > 1) {
-        pos.epSquare = to + (fromRow >= 4 ? W : -W);
-        hash ^= z.enPassantFile[geometry<W>.squareCoords[to].file];
-      }
-    } else {
-      tickClock(pos.halfmoveClock);
-    }
   } else {
+    // Captures (en passant included) and promotions.
+    const int promotion = B::promotion(move);
+    const int sign = s == WHITE ? 1 : -1;
     const PieceCode victim = pos.board[to];
     hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(victim, to);
     if (victim != 0) {
@@ -197,7 +209,7 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
     undo.changes[1] = {to, victim};
     undo.changeCount = 2;
     pos.halfmoveClock = 0;
-    if (flags & FLAG_EN_PASSANT) {
+    if (B::flags(move) & FLAG_EN_PASSANT) {
       const int captured = from - geometry<W>.squareCoords[from].file + geometry<W>.squareCoords[to].file;
       const PieceCode pawn = pos.board[captured];
       record(undo, captured, pawn);
@@ -215,16 +227,7 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   }
   pos.hash = hash;
 
-  const int king = pos.kingSquare[s];
-  bool illegal;
-  if (discoveryOnly) {
-    const int direction = geometry<W>.lineDirection[king][from];
-    if (direction == NO_LINE) return true;
-    illegal = direction == SAME_SQUARE ? isAttacked<W>(king, pos, s) : rayAttacks(pos, king, direction, s);
-  } else {
-    illegal = isAttacked<W>(king, pos, s);
-  }
-  if (illegal) {
+  if (leavesKingAttacked(pos, s, from, cheap)) {
     unmakeMove(pos, undo);
     return false;
   }
@@ -237,10 +240,10 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
   restoreScalars(pos, undo);
   pos.historyCount = undo.historyCount;
   pos.checkState = undo.checkState;
-  // A quiet move's two changes, (from, piece) then (to, empty), append `from` and then
-  // remove `to`, which leaves `from` in the slot `to` had: done so directly.
   const SquareChange* c = undo.changes;
-  if (undo.changeCount == 2 && c[1].oldCode == 0 && kindOf(c[0].oldCode) != KING) {
+  if (undo.quiet) {
+    // (from, piece) then (to, empty): replayed backwards, `from` is appended and `to`
+    // removed, which leaves `from` in the slot `to` had. Done so directly.
     const int slot = pos.pieceIndex[c[1].square];
     pos.pieceList[slot] = c[0].square;
     pos.pieceIndex[c[0].square] = slot;

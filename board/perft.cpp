@@ -28,17 +28,33 @@ int fillRootMoves(Engine<W>& engine, RootMove* list) {
 }
 
 namespace {
+// The last ply: every move is made and unmade, and each one makeMove accepts counts as a
+// leaf. A loop of its own, with no call inside, keeps the move's fields in registers.
 template <int W>
-[[gnu::flatten]] uint64_t perftFrom(int depth, Engine<W>& engine) {
-  if (depth <= 0) return 1;
+[[gnu::flatten]] uint64_t countLeaves(Engine<W>& engine) {
   Move moves[MOVE_LIST_CAPACITY];
   const int count = generateMoves(engine, moves);
   uint64_t total = 0;
   UndoRecord undo;
   for (int i = 0; i < count; ++i) {
     if (!makeMove(engine.position, moves[i], undo)) continue;
-    // The leaves below depth 1 count one each without a call (still made and unmade).
-    total += depth == 1 ? 1 : perftFrom(depth - 1, engine);
+    ++total;
+    unmakeMove(engine.position, undo);
+  }
+  return total;
+}
+
+template <int W>
+[[gnu::flatten]] uint64_t perftFrom(int depth, Engine<W>& engine) {
+  if (depth <= 0) return 1;
+  if (depth == 1) return countLeaves(engine);
+  Move moves[MOVE_LIST_CAPACITY];
+  const int count = generateMoves(engine, moves);
+  uint64_t total = 0;
+  UndoRecord undo;
+  for (int i = 0; i < count; ++i) {
+    if (!makeMove(engine.position, moves[i], undo)) continue;
+    total += perftFrom(depth - 1, engine);
     unmakeMove(engine.position, undo);
   }
   return total;
