@@ -26,6 +26,25 @@ void initBoardGeometry() {
       }
       g.rayLength[a][d] = uint8_t(length);
     }
+  // White's pawns move towards row 0, start on row 6 and promote from row 1.
+  for (int colour = 0; colour < 2; ++colour)
+    for (int a = 0; a < N; ++a) {
+      const int x = g.squareCoords[a].file, y = g.squareCoords[a].row;
+      const int forwardRow = colour == 0 ? y - 1 : y + 1;
+      PawnSteps steps{};
+      if (forwardRow >= 0 && forwardRow <= 7) {
+        for (int dx = -1; dx <= 1; dx += 2)
+          if (x + dx >= 0 && x + dx < W) steps.captures[steps.captureCount++] = uint8_t(forwardRow * W + x + dx);
+        steps.hasPush = 1;
+        steps.push = uint8_t(forwardRow * W + x);
+        if (y == (colour == 0 ? 6 : 1)) {
+          steps.hasDoublePush = 1;
+          steps.doublePush = uint8_t((colour == 0 ? y - 2 : y + 2) * W + x);
+        }
+        steps.promotes = y == (colour == 0 ? 1 : 6);
+      }
+      g.pawnSteps[colour][a] = steps;
+    }
 }
 
 template void initBoardGeometry<8>();

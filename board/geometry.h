@@ -14,6 +14,19 @@ struct SquareCoord {
   int32_t row;
 };
 
+// Where a pawn of one colour on one square may go, worked out once from its coordinates.
+// Captures are listed towards the a-file first, the order in which they are generated.
+// A pawn on its own last row has no steps at all.
+struct PawnSteps {
+  uint8_t captures[2];
+  uint8_t captureCount;
+  uint8_t hasPush;
+  uint8_t push;
+  uint8_t hasDoublePush;  // on its start row
+  uint8_t doublePush;
+  uint8_t promotes;  // the push and the captures reach the last row
+};
+
 template <int W>
 struct BoardGeometry {
   static constexpr int N = Board<W>::N;
@@ -26,6 +39,7 @@ struct BoardGeometry {
   // The squares of each direction's ray from a square, nearest first.
   uint8_t raySquares[N][8][W];
   uint8_t rayLength[N][8];
+  PawnSteps pawnSteps[2][N];  // by colour, then square
 };
 
 constexpr int8_t NO_LINE = -1;

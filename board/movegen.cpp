@@ -47,102 +47,111 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
   return o;
 }
 
+// The moves of the piece of side s on p, written from o on; returns the new end.
+template <int W>
+inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int p, int kind, Move* o) {
+  using B = Board<W>;
+  const PieceCode* board = pos.board;
+  const int s = pos.sideToMove;
+  if (kind == PAWN) {
+    const PawnSteps& steps = geometry<W>.pawnSteps[s][p];
+    for (int k = 0; k < steps.captureCount; ++k) {
+      const int t = steps.captures[k];
+      const PieceCode victim = board[t];
+      if (pos.epSquare != 0 && t == pos.epSquare && victim == 0) {
+        *o++ = B::compose(p, t, 0, FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_GOOD_CAPTURE);
+      } else if (victim != 0 && colourOf(victim) != s) {
+        if (steps.promotes)
+          o = addPromotions<W>(o, kinds, p, t, FLAG_CAPTURE);
+        else
+          *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
+      }
+    }
+    if (steps.hasPush && board[steps.push] == 0) {
+      if (steps.promotes)
+        o = addPromotions<W>(o, kinds, p, steps.push, 0);
+      else
+        *o++ = B::compose(p, steps.push);
+      if (steps.hasDoublePush && board[steps.doublePush] == 0) *o++ = B::compose(p, steps.doublePush);
+    }
+  } else if (kind >= KNIGHT && kind <= KING) {
+    // The movement table's walk: empty squares go on along the group, an occupied one
+    // (captured when it is the enemy's) ends it.
+    const uint8_t* w = walkLists<W>[kind].data[p];
+    for (int n = *w++; n != 0; n = *w++) {
+      const uint8_t* const end = w + n;
+      for (; w != end; ++w) {
+        const int t = *w;
+        const PieceCode v = board[t];
+        if (v == 0) {
+          *o++ = B::compose(p, t);
+        } else {
+          if (colourOf(v) != s) *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
+          break;
+        }
+      }
+      w = end;
+    }
+  }
+  return o;
+}
+
+template <int W>
+inline Move* addCastlingMoves(const Position<W>& pos, Move* o) {
+  const int s = pos.sideToMove;
+  const int rights = pos.castlingRights[s];
+  if (rights & 1) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], W - 2);
+  if (rights & 2) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], 2);
+  return o;
+}
+
+// Keeps of the moves in scratch .. end what still fits behind o.
+inline Move* keepWhatFits(Move* o, Move* const outEnd, const Move* scratch, const Move* end) {
+  const size_t n = std::min(size_t(end - scratch), size_t(outEnd - o));
+  std::memcpy(o, scratch, sizeof(Move) * n);
+  return o + n;
+}
+
 }  // namespace
 
 template <int W>
 int generateMoves(const Engine<W>& engine, Move* out) {
-  using B = Board<W>;
   const Position<W>& pos = engine.position;
-  const PieceCode* board = pos.board;
   const int s = pos.sideToMove;
-  const int step = s == WHITE ? -W : W;
-  const int rowOffset = s == WHITE ? -1 : 1;
-  const int startRow = s == WHITE ? 6 : 1;
-  const int prePromotionRow = s == WHITE ? 1 : 6;
-  const int epSquare = pos.epSquare;
   const uint32_t kinds = engine.promotionKinds;
 
-  int count = 0;
+  // Each piece writes straight into out while a whole piece's moves surely fit, and
+  // otherwise into scratch, from where only what fits is kept.
+  Move* o = out;
+  Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
+  Move* const outEnd = out + MOVE_LIST_CAPACITY;
   Move scratch[MAX_PIECE_MOVES];
-  // Each piece writes straight into out while a whole piece's moves surely fit, and into
-  // scratch near the end of the buffer, from where only what fits is kept.
-  const auto target = [&]() { return count + MAX_PIECE_MOVES <= MOVE_LIST_CAPACITY ? out + count : scratch; };
-  const auto commit = [&](Move* start, Move* end) {
-    int n = int(end - start);
-    if (start == scratch) {
-      n = std::min(n, MOVE_LIST_CAPACITY - count);
-      std::memcpy(out + count, scratch, sizeof(Move) * size_t(n));
-    }
-    count += n;
-  };
-
+  // The side's own squares first, in list order, gathered without a branch per piece.
+  int own[Position<W>::N];
+  int ownCount = 0;
   for (int i = 0; i < pos.pieceCount; ++i) {
     const int p = pos.pieceList[i];
-    const PieceCode c = board[p];
-    if (colourOf(c) != s) continue;
-    const int kind = kindOf(c);
-    Move* const start = target();
-    Move* o = start;
-    if (kind == PAWN) {
-      const int x = geometry<W>.squareCoords[p].file, y = geometry<W>.squareCoords[p].row;
-      const int forwardRow = y + rowOffset;
-      // A pawn on its own last row (possible only from a set-up) has nowhere to go.
-      if (forwardRow >= 0 && forwardRow <= 7) {
-        for (int dx = -1; dx <= 1; dx += 2) {
-          if (x + dx < 0 || x + dx > W - 1) continue;
-          const int t = forwardRow * W + x + dx;
-          const PieceCode victim = board[t];
-          if (epSquare != 0 && t == epSquare && victim == 0) {
-            *o++ = B::compose(p, t, 0, FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_GOOD_CAPTURE);
-          } else if (victim != 0 && colourOf(victim) != s) {
-            if (y == prePromotionRow)
-              o = addPromotions<W>(o, kinds, p, t, FLAG_CAPTURE);
-            else
-              *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
-          }
-        }
-        const int t = p + step;
-        if (board[t] == 0) {
-          if (y == prePromotionRow)
-            o = addPromotions<W>(o, kinds, p, t, 0);
-          else
-            *o++ = B::compose(p, t);
-          if (y == startRow && board[p + 2 * step] == 0) *o++ = B::compose(p, p + 2 * step);
-        }
-      }
-    } else if (kind >= KNIGHT && kind <= KING) {
-      // The movement table's walk: empty squares go on along the group, an occupied one
-      // (captured when it is the enemy's) ends it.
-      const uint8_t* w = walkLists<W>[kind].data[p];
-      for (int n = *w++; n != 0; n = *w++) {
-        const uint8_t* const end = w + n;
-        for (; w != end; ++w) {
-          const int t = *w;
-          const PieceCode v = board[t];
-          if (v == 0) {
-            *o++ = B::compose(p, t);
-          } else {
-            if (colourOf(v) != s) *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
-            break;
-          }
-        }
-        w = end;
-      }
-    }
-    commit(start, o);
+    own[ownCount] = p;
+    ownCount += colourOf(pos.board[p]) == s;
+  }
+  for (int i = 0; i < ownCount; ++i) {
+    const int p = own[i];
+    const PieceCode c = pos.board[p];
+    if (o <= roomy) [[likely]]
+      o = addPieceMoves(pos, kinds, p, kindOf(c), o);
+    else
+      o = keepWhatFits(o, outEnd, scratch, addPieceMoves(pos, kinds, p, kindOf(c), scratch));
   }
 
   // Rights stand for a king on its start square; the test matters only once a king has
   // been taken (possible from a set-up where the side not to move stands in check).
-  const int rights = pos.castlingRights[s];
-  if (rights != 0 && board[pos.kingSquare[s]] == makeCode(s, KING) && !sideToMoveInCheck(pos)) {
-    Move* const start = target();
-    Move* o = start;
-    if (rights & 1) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], W - 2);
-    if (rights & 2) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], 2);
-    commit(start, o);
+  if (pos.castlingRights[s] != 0 && pos.board[pos.kingSquare[s]] == makeCode(s, KING) && !sideToMoveInCheck(pos)) {
+    if (o <= roomy) [[likely]]
+      o = addCastlingMoves(pos, o);
+    else
+      o = keepWhatFits(o, outEnd, scratch, addCastlingMoves(pos, scratch));
   }
-  return count;
+  return int(o - out);
 }
 
 template int generateMoves<8>(const Engine<8>&, Move*);
