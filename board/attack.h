@@ -57,6 +57,40 @@ inline bool isAttacked(int q, const Position<W>& pos, int side) {
   return false;
 }
 
+// Directions (bits as lineBit) along which a slider of each code moves, counted only for
+// the enemy of the side to move: the table is read at code ^ (side to move << 7), which
+// puts every enemy code in the upper half.
+struct EnemySliderLines {
+  uint8_t lines[256];
+  constexpr EnemySliderLines() : lines() {
+    for (int kind = 0; kind <= KING; ++kind) {
+      const bool diagonal = (DIAGONAL_ATTACKERS >> kind) & 1u, line = (LINE_ATTACKERS >> kind) & 1u;
+      lines[128 + kind] = uint8_t((diagonal ? 0x0F : 0) | (line ? 0xF0 : 0));
+    }
+  }
+};
+inline constexpr EnemySliderLines ENEMY_SLIDER_LINES{};
+
+// The bit of the line from `king` to `square` when the piece `code` standing there is an
+// enemy slider that moves along it, else 0.
+template <int W>
+inline int sliderLineOf(int king, int square, PieceCode code, int side) {
+  return geometry<W>.lineBit[king][square] & ENEMY_SLIDER_LINES.lines[code ^ (side << 7)];
+}
+
+// The value of Position::sliderLines, worked out from the board. Move generation works it
+// out on its way; this is for makeMove in a position nobody generated moves for.
+template <int W>
+[[gnu::noinline]] int16_t sliderLines(const Position<W>& pos) {
+  const int side = pos.sideToMove, king = pos.kingSquare[side];
+  int lines = 0;
+  for (int i = 0; i < pos.pieceCount; ++i) {
+    const int p = pos.pieceList[i];
+    lines |= sliderLineOf<W>(king, p, pos.board[p], side);
+  }
+  return int16_t(lines);
+}
+
 // Whether the side to move is in check, remembered in the position until it changes.
 template <int W>
 inline bool sideToMoveInCheck(const Position<W>& pos) {

@@ -15,6 +15,7 @@ void initBoardGeometry() {
       const SquareCoord ca = g.squareCoords[a], cb = g.squareCoords[b];
       g.kingAdjacent[a][b] = std::abs(ca.file - cb.file) <= 1 && std::abs(ca.row - cb.row) <= 1;
       g.lineDirection[a][b] = a == b ? SAME_SQUARE : NO_LINE;
+      g.lineBit[a][b] = 0;
     }
   for (int a = 0; a < N; ++a)
     for (int d = 0; d < 8; ++d) {
@@ -23,6 +24,7 @@ void initBoardGeometry() {
            x >= 0 && x < W && y >= 0 && y < 8; x += LINE_DX[d], y += LINE_DY[d]) {
         g.raySquares[a][d][length++] = uint8_t(x + W * y);
         g.lineDirection[a][x + W * y] = int8_t(d);
+        g.lineBit[a][x + W * y] = uint8_t(1u << d);
       }
       g.rayLength[a][d] = uint8_t(length);
     }

@@ -36,6 +36,8 @@ struct BoardGeometry {
   // The direction (0-3 diagonal, 4-7 orthogonal) from a to b when they share a line,
   // NO_LINE otherwise, SAME_SQUARE for a == b.
   int8_t lineDirection[N][N];
+  // The same as one bit, 1 << direction, and 0 when a and b share no line or are equal.
+  uint8_t lineBit[N][N];
   // The squares of each direction's ray from a square, nearest first.
   uint8_t raySquares[N][8][W];
   uint8_t rayLength[N][8];

@@ -110,7 +110,9 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
 
   if (move == 0) {
     undo.checkState = pos.checkState;
+    undo.sliderLines = pos.sliderLines;
     pos.checkState = CHECK_UNKNOWN;
+    pos.sliderLines = SLIDER_LINES_UNKNOWN;
     pos.sideToMove ^= 1;
     clearEnPassant(pos, hash);
     tickClock(pos.halfmoveClock);
@@ -127,12 +129,16 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   const PieceCode p = pos.board[from];
   const int kind = kindOf(p);
   // A non-king move without en passant or castling, made while the mover is not in check,
-  // can expose its king only along a line through the vacated square: that is all the
-  // legality test then looks at.
+  // can expose its king only along a line through the vacated square, and only when an
+  // enemy slider stands somewhere on that line: that is all the legality test then looks at.
   const bool cheap =
       kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
+  if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
+    pos.sliderLines = sliderLines(pos);
   undo.checkState = pos.checkState;
+  undo.sliderLines = pos.sliderLines;
   pos.checkState = CHECK_UNKNOWN;
+  pos.sliderLines = SLIDER_LINES_UNKNOWN;
   pos.sideToMove = uint8_t(s ^ 1);
   clearEnPassant(pos, hash);
 
@@ -227,6 +233,7 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   }
   pos.hash = hash;
 
+  if (cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.sliderLines) == 0) return true;
   if (leavesKingAttacked(pos, s, from, cheap)) {
     unmakeMove(pos, undo);
     return false;
@@ -240,6 +247,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
   restoreScalars(pos, undo);
   pos.historyCount = undo.historyCount;
   pos.checkState = undo.checkState;
+  pos.sliderLines = undo.sliderLines;
   const SquareChange* c = undo.changes;
   if (undo.quiet) {
     // (from, piece) then (to, empty): replayed backwards, `from` is appended and `to`

@@ -35,6 +35,7 @@ struct UndoRecord {
   int32_t changeCount;
   SquareChange changes[4];
   int8_t checkState;
+  int16_t sliderLines;
   // A quiet move of a piece other than the king: changes[0] is (from, piece) and
   // changes[1] is (to, empty), which unmakeMove restores with one slot replacement.
   bool quiet;

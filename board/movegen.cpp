@@ -127,13 +127,20 @@ int generateMoves(const Engine<W>& engine, Move* out) {
   Move* const outEnd = out + MOVE_LIST_CAPACITY;
   Move scratch[MAX_PIECE_MOVES];
   // The side's own squares first, in list order, gathered without a branch per piece.
+  // The same pass notes the lines on which enemy sliders bear on the king square, which
+  // makeMove's legality test will want.
   int own[Position<W>::N];
   int ownCount = 0;
+  const int king = pos.kingSquare[s];
+  int lines = 0;
   for (int i = 0; i < pos.pieceCount; ++i) {
     const int p = pos.pieceList[i];
+    const PieceCode c = pos.board[p];
     own[ownCount] = p;
-    ownCount += colourOf(pos.board[p]) == s;
+    ownCount += colourOf(c) == s;
+    lines |= sliderLineOf<W>(king, p, c, s);
   }
+  pos.sliderLines = int16_t(lines);
   for (int i = 0; i < ownCount; ++i) {
     const int p = own[i];
     const PieceCode c = pos.board[p];

@@ -136,6 +136,7 @@ bool setupFromFen(Position<W>& pos, std::string_view text) {
   pos.halfmoveClock = uint8_t(clock);
   pos.historyCount = 0;
   pos.checkState = CHECK_UNKNOWN;
+  pos.sliderLines = SLIDER_LINES_UNKNOWN;
   pos.kingSquare[0] = pos.kingSquare[1] = 0;
   buildPieceList(pos);
   computeMaterial(pos);
@@ -206,6 +207,7 @@ bool positionIsConsistent(const Position<W>& pos) {
   if (pos.castlingRights[0] > 3 || pos.castlingRights[1] > 3 || pos.sideToMove > 1) return false;
   if (pos.epSquare < 0 || pos.epSquare >= N) return false;
   if (pos.historyCount < 0 || pos.historyCount > HISTORY_CAPACITY) return false;
+  if (pos.sliderLines != SLIDER_LINES_UNKNOWN && pos.sliderLines != sliderLines(pos)) return false;
   if (pos.checkState != CHECK_UNKNOWN &&
       pos.checkState != int8_t(isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove)))
     return false;

@@ -35,9 +35,14 @@ struct Position {
   // makeMove resets it for the new position and unmakeMove brings back the old value, so
   // it always describes the board as it stands (see sideToMoveInCheck).
   mutable int8_t checkState;
+  // The directions from the side to move's king square along which an enemy slider that
+  // moves that way stands somewhere, blockers or not (bit d for direction d, see
+  // lineDirection), or SLIDER_LINES_UNKNOWN. Kept and brought back like checkState.
+  mutable int16_t sliderLines;
 };
 
 constexpr int8_t CHECK_UNKNOWN = -1;
+constexpr int16_t SLIDER_LINES_UNKNOWN = -1;
 
 // The king's start file; castling rights need the king there and a rook in the corner.
 template <int W>
