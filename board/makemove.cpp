@@ -93,10 +93,10 @@ inline bool leavesKingAttacked(const Position<W>& pos, int side, int from, bool 
   return direction == SAME_SQUARE ? isAttacked<W>(king, pos, side) : rayAttacks(pos, king, direction, side);
 }
 
-}  // namespace
-
-template <int W>
-bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
+// makeMove for side S to move, S known when compiling: the colour's rows, corners and
+// indices become constants. makeMove picks the instance.
+template <int W, int S>
+bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
   const ZobristKeys<W>& z = zobrist<W>;
   undo.hash = pos.hash;
@@ -124,7 +124,7 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   // game go unseen.
   if (pos.historyCount < HISTORY_CAPACITY) pos.history[pos.historyCount++] = pos.hash;
 
-  const int s = pos.sideToMove;
+  constexpr int s = S;
   const int from = B::from(move), to = B::to(move);
   const PieceCode p = pos.board[from];
   const int kind = kindOf(p);
@@ -239,6 +239,13 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+template <int W>
+bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
+  return pos.sideToMove == WHITE ? makeMoveAs<W, WHITE>(pos, move, undo) : makeMoveAs<W, BLACK>(pos, move, undo);
 }
 
 template <int W>

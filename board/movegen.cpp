@@ -48,11 +48,10 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
 }
 
 // The moves of the piece of side s on p, written from o on; returns the new end.
-template <int W>
+template <int W, int s>
 inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int p, int kind, Move* o) {
   using B = Board<W>;
   const PieceCode* board = pos.board;
-  const int s = pos.sideToMove;
   if (kind == PAWN) {
     const PawnSteps& steps = geometry<W>.pawnSteps[s][p];
     for (int k = 0; k < steps.captureCount; ++k) {
@@ -112,12 +111,10 @@ inline Move* keepWhatFits(Move* o, Move* const outEnd, const Move* scratch, cons
   return o + n;
 }
 
-}  // namespace
-
-template <int W>
-int generateMoves(const Engine<W>& engine, Move* out) {
+// Generation for side s to move.
+template <int W, int s>
+int generateMovesAs(const Engine<W>& engine, Move* out) {
   const Position<W>& pos = engine.position;
-  const int s = pos.sideToMove;
   const uint32_t kinds = engine.promotionKinds;
 
   // Each piece writes straight into out while a whole piece's moves surely fit, and
@@ -145,9 +142,9 @@ int generateMoves(const Engine<W>& engine, Move* out) {
     const int p = own[i];
     const PieceCode c = pos.board[p];
     if (o <= roomy) [[likely]]
-      o = addPieceMoves(pos, kinds, p, kindOf(c), o);
+      o = addPieceMoves<W, s>(pos, kinds, p, kindOf(c), o);
     else
-      o = keepWhatFits(o, outEnd, scratch, addPieceMoves(pos, kinds, p, kindOf(c), scratch));
+      o = keepWhatFits(o, outEnd, scratch, addPieceMoves<W, s>(pos, kinds, p, kindOf(c), scratch));
   }
 
   // Rights stand for a king on its start square; the test matters only once a king has
@@ -159,6 +156,14 @@ int generateMoves(const Engine<W>& engine, Move* out) {
       o = keepWhatFits(o, outEnd, scratch, addCastlingMoves(pos, scratch));
   }
   return int(o - out);
+}
+
+}  // namespace
+
+template <int W>
+int generateMoves(const Engine<W>& engine, Move* out) {
+  return engine.position.sideToMove == WHITE ? generateMovesAs<W, WHITE>(engine, out)
+                                             : generateMovesAs<W, BLACK>(engine, out);
 }
 
 template int generateMoves<8>(const Engine<8>&, Move*);
