@@ -2,12 +2,15 @@
 // from it), pawn and castling rules, the buffer limit, and the legal move list on top.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/movetext.h"
+#include "board/attack.h"
 #include "board/engine.h"
+#include "board/geometry.h"
 #include "board/movegen.h"
 #include "board/movetables.h"
 #include "board/perft.h"
@@ -258,6 +261,44 @@ TEST(LegalMoves, PinnedPieceAndCheckFiltering) {
   std::string out;
   for (int i = 0; i < count; ++i) out += moveText<8>(moves[i]) + " ";
   EXPECT_EQ(out, "e2e3 e2e4 e2e5 e2e6 e2e7 e2e8 e1d1 ");
+}
+
+
+// Generation records the lines from the king along which an enemy slider that moves that
+// way stands, blockers or not; makeMove scans a line only when a piece leaves one of them.
+// `legal` lists the legal moves in alphabetical order.
+template <int W>
+void expectSliderLines(const char* fen, const char* king, std::vector<const char*> sliders, const char* legal) {
+  auto engine = engineAt<W>(fen);
+  const Position<W>& pos = engine->position;
+  EXPECT_EQ(pos.sliderLines, SLIDER_LINES_UNKNOWN) << fen;
+  generated(*engine);
+  int expected = 0;
+  for (const char* s : sliders) expected |= geometry<W>.lineBit[square<W>(king)][square<W>(s)];
+  EXPECT_EQ(pos.sliderLines, expected) << fen;
+  EXPECT_EQ(sliderLines(pos), expected) << fen;
+  Move moves[MOVE_LIST_CAPACITY];
+  const int count = legalMoves(*engine, moves);
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) texts.push_back(moveText<W>(moves[i]));
+  std::sort(texts.begin(), texts.end());
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "" : " ") + t;
+  EXPECT_EQ(out, legal) << fen;
+  EXPECT_TRUE(positionIsConsistent(pos)) << fen;
+}
+
+TEST(LegalMoves, SliderLinesSeeThroughBlockers) {
+  // The a5 bishop pins the c3 knight and the h4 queen the f2 pawn; the e8 rook's file holds
+  // the e3 knight and the e4 bishop, each free to leave it while the other blocks. The b8
+  // knight counts for nothing.
+  expectSliderLines<8>("1n2r2k/8/8/b7/4B2q/2N1N3/5P2/4K3 w - - 0 1", "e1", {"a5", "h4", "e8"},
+                       "e1d1 e1d2 e1e2 e1f1 e3c2 e3c4 e3d1 e3d5 e3f1 e3f5 e3g2 e3g4 e4a8 e4b1 e4b7 e4c2 "
+                       "e4c6 e4d3 e4d5 e4f3 e4f5 e4g2 e4g6 e4h1 e4h7");
+  // On the 10-wide board the archbishop counts on its diagonals only (b5 pins the d3 pawn;
+  // j1 shares the king's rank), and the chancellor on h3, on the king's diagonal, not at
+  // all; its knight leaps still cover f2 and g1.
+  expectSliderLines<10>("5k4/10/10/1a8/10/3P3c2/10/5K3a w - - 0 1", "f1", {"b5"}, "f1e1 f1e2 f1g2");
 }
 
 }  // namespace
