@@ -2,13 +2,16 @@
 // keeping the hash, material sums, piece list and king squares up to date through a few
 // small helpers, pushes the previous key onto the game history, and takes the move back
 // itself when it leaves the mover's king attacked (then it returns false). unmakeMove
-// restores the scalars from the undo record and replays the recorded square changes
-// backwards onto the board, which rebuilds the piece list and king squares.
+// restores the scalars from the undo record and replays the recorded square changes, in
+// the order they were recorded, back onto the board, which rebuilds the piece list and
+// king squares (a quiet move of a piece other than the king takes a shortcut to the same
+// result).
 //
 // The legality test is exact but mostly cheap: when the mover was not in check (known once
 // per position, see sideToMoveInCheck) and moves a piece other than the king without en
 // passant, only a line through the vacated square can open onto the king, so at most one
-// ray from the king is looked at.
+// ray from the king is looked at, and only when an enemy slider stands somewhere on that
+// line (Position::sliderLines, noted by move generation).
 #pragma once
 
 #include <cstdint>
