@@ -5,17 +5,45 @@
 
 namespace tessark {
 
-template <int W>
-int legalMoves(Engine<W>& engine, Move* out) {
+namespace {
+// Calls visit(move) for each generated move that makeMove accepts, while that move stands
+// on the board, and takes it back afterwards. Each call keeps its own move buffer and
+// undo record.
+template <int W, class Visit>
+inline void forEachLegalMove(Engine<W>& engine, Visit&& visit) {
   Move moves[MOVE_LIST_CAPACITY];
   const int count = generateMoves(engine, moves);
-  int legal = 0;
   UndoRecord undo;
   for (int i = 0; i < count; ++i) {
     if (!makeMove(engine.position, moves[i], undo)) continue;
+    visit(moves[i]);
     unmakeMove(engine.position, undo);
-    out[legal++] = moves[i];
   }
+}
+
+// The last ply: every move is made and unmade, and each one makeMove accepts counts as a
+// leaf. A loop of its own, with no call inside, keeps the move's fields in registers.
+template <int W>
+[[gnu::flatten]] uint64_t countLeaves(Engine<W>& engine) {
+  uint64_t total = 0;
+  forEachLegalMove(engine, [&total](Move) { ++total; });
+  return total;
+}
+
+template <int W>
+[[gnu::flatten]] uint64_t perftFrom(int depth, Engine<W>& engine) {
+  if (depth <= 0) return 1;
+  if (depth == 1) return countLeaves(engine);
+  uint64_t total = 0;
+  forEachLegalMove(engine, [&](Move) { total += perftFrom(depth - 1, engine); });
+  return total;
+}
+}  // namespace
+
+template <int W>
+int legalMoves(Engine<W>& engine, Move* out) {
+  int legal = 0;
+  forEachLegalMove(engine, [&](Move move) { out[legal++] = move; });
   return legal;
 }
 
@@ -26,40 +54,6 @@ int fillRootMoves(Engine<W>& engine, RootMove* list) {
   for (int i = 0; i < count; ++i) list[i] = {moves[i], 0, -SCORE_INFINITE};
   return count;
 }
-
-namespace {
-// The last ply: every move is made and unmade, and each one makeMove accepts counts as a
-// leaf. A loop of its own, with no call inside, keeps the move's fields in registers.
-template <int W>
-[[gnu::flatten]] uint64_t countLeaves(Engine<W>& engine) {
-  Move moves[MOVE_LIST_CAPACITY];
-  const int count = generateMoves(engine, moves);
-  uint64_t total = 0;
-  UndoRecord undo;
-  for (int i = 0; i < count; ++i) {
-    if (!makeMove(engine.position, moves[i], undo)) continue;
-    ++total;
-    unmakeMove(engine.position, undo);
-  }
-  return total;
-}
-
-template <int W>
-[[gnu::flatten]] uint64_t perftFrom(int depth, Engine<W>& engine) {
-  if (depth <= 0) return 1;
-  if (depth == 1) return countLeaves(engine);
-  Move moves[MOVE_LIST_CAPACITY];
-  const int count = generateMoves(engine, moves);
-  uint64_t total = 0;
-  UndoRecord undo;
-  for (int i = 0; i < count; ++i) {
-    if (!makeMove(engine.position, moves[i], undo)) continue;
-    total += perftFrom(depth - 1, engine);
-    unmakeMove(engine.position, undo);
-  }
-  return total;
-}
-}  // namespace
 
 template <int W>
 uint64_t perft(int depth, Engine<W>& engine) {
