@@ -148,7 +148,10 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     pos.kingSquare[s] = to;
   }
 
-  if (B::isQuiet(move)) {
+  // The good-capture flag belongs to move ordering and changes nothing here.
+  constexpr Move NOT_QUIET =
+      Move(15) << B::promotionShift | Move(FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
+  if ((move & NOT_QUIET) == 0) {
     // Most moves: no capture, promotion, castling or en passant.
     hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
     undo.changes[0] = {from, p};

@@ -95,9 +95,8 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int p, int ki
   return o;
 }
 
-template <int W>
+template <int W, int s>
 inline Move* addCastlingMoves(const Position<W>& pos, Move* o) {
-  const int s = pos.sideToMove;
   const int rights = pos.castlingRights[s];
   if (rights & 1) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], W - 2);
   if (rights & 2) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], 2);
@@ -151,9 +150,9 @@ int generateMovesAs(const Engine<W>& engine, Move* out) {
   // been taken (possible from a set-up where the side not to move stands in check).
   if (pos.castlingRights[s] != 0 && pos.board[pos.kingSquare[s]] == makeCode(s, KING) && !sideToMoveInCheck(pos)) {
     if (o <= roomy) [[likely]]
-      o = addCastlingMoves(pos, o);
+      o = addCastlingMoves<W, s>(pos, o);
     else
-      o = keepWhatFits(o, outEnd, scratch, addCastlingMoves(pos, scratch));
+      o = keepWhatFits(o, outEnd, scratch, addCastlingMoves<W, s>(pos, scratch));
   }
   return int(o - out);
 }

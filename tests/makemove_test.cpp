@@ -198,6 +198,36 @@ TEST(MakeUnmake, RandomGamesKeepEverythingConsistent) {
 
 // ---- individual rules
 
+// The good-capture flag and the ordering score that move ordering adds to a word change
+// nothing about the move: quiet moves, double pushes, captures, promotions and castling.
+template <int W>
+void expectOrderingBitsIgnored(const char* fen, std::vector<const char*> words) {
+  using B = Board<W>;
+  for (const char* word : words) {
+    auto plain = engineAt<W>(fen);
+    auto marked = engineAt<W>(fen);
+    const Move m = moveOf(*plain, word);
+    UndoRecord a{}, b{};
+    ASSERT_TRUE(makeMove(plain->position, m, a)) << word;
+    ASSERT_TRUE(makeMove(marked->position, m | FLAG_GOOD_CAPTURE << B::flagShift | Move(B::maxScore) << B::scoreShift, b))
+        << word;
+    const Snapshot<W> x(plain->position), y(marked->position);
+    EXPECT_EQ(x, y) << word << ": " << describe(x, y);
+    EXPECT_TRUE(positionIsConsistent(marked->position)) << word;
+    unmakeMove(marked->position, b);
+    const Snapshot<W> back(marked->position), start(engineAt<W>(fen)->position);
+    EXPECT_EQ(back, start) << word << ": " << describe(back, start);
+  }
+}
+
+TEST(MakeUnmake, OrderingBitsChangeNothing) {
+  expectOrderingBitsIgnored<8>("r3k2r/1P6/8/5n2/8/8/P7/R3K1NR w KQkq - 3 20",
+                               {"g1f3", "a2a4", "b7b8q", "b7a8n", "e1c1", "h1h8"});
+  expectOrderingBitsIgnored<10>("r4k3r/1P8/10/10/10/10/P9/R4K2NR w KQkq - 3 20",
+                                {"i1h3", "a2a4", "j1j8", "b7b8c", "b7a8a", "f1c1"});
+}
+
+
 TEST(MakeUnmake, RefusedMoveChangesNothing) {
   auto engine = engineAt<8>("4r1k1/8/8/8/8/8/4R3/4K3 w - - 7 30");
   Position<8>& pos = engine->position;
