@@ -59,13 +59,16 @@ inline bool isAttacked(int q, const Position<W>& pos, int side) {
 
 // Directions (bits as lineBit) along which a slider of each code moves, counted only for
 // the enemy of the side to move: the table is read at code ^ (side to move << 7), which
-// puts every enemy code in the upper half.
+// puts every enemy code in the upper half. Own pieces (the lower half, empty excepted)
+// carry OWN_PIECE instead, so that one read tells both.
+constexpr unsigned OWN_PIECE = 0x100;
 struct EnemySliderLines {
-  uint8_t lines[256];
+  uint16_t lines[256];
   constexpr EnemySliderLines() : lines() {
     for (int kind = 0; kind <= KING; ++kind) {
       const bool diagonal = (DIAGONAL_ATTACKERS >> kind) & 1u, line = (LINE_ATTACKERS >> kind) & 1u;
-      lines[128 + kind] = uint8_t((diagonal ? 0x0F : 0) | (line ? 0xF0 : 0));
+      lines[128 + kind] = uint16_t((diagonal ? 0x0F : 0) | (line ? 0xF0 : 0));
+      if (kind != EMPTY) lines[kind] = OWN_PIECE;
     }
   }
 };

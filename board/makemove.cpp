@@ -1,7 +1,6 @@
 #include "board/makemove.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/attack.h"
@@ -142,8 +141,9 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   pos.sideToMove = uint8_t(s ^ 1);
   clearEnPassant(pos, hash);
 
-  if (kind == ROOK && pos.castlingRights[s] != 0) clearRights(pos, hash, s, cornerBits<W>(s, from));
-  if (kind == KING) {
+  if (kind == ROOK && pos.castlingRights[s] != 0) [[unlikely]]
+    clearRights(pos, hash, s, cornerBits<W>(s, from));
+  if (kind == KING) [[unlikely]] {
     if (pos.castlingRights[s] != 0) clearRights(pos, hash, s, 3);
     pos.kingSquare[s] = to;
   }
@@ -164,7 +164,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     appendToPieceList(pos, to);
     if (kind == PAWN) {
       pos.halfmoveClock = 0;
-      if (std::abs(to - from) == 2 * W) {
+      // A double push: the pawn went two rows forward.
+      if ((s == WHITE ? from - to : to - from) == 2 * W) {
         pos.epSquare = (from + to) / 2;
         hash ^= z.enPassantFile[geometry<W>.squareCoords[to].file];
       }

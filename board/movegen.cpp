@@ -126,17 +126,18 @@ int generateMovesAs(const Engine<W>& engine, Move* out) {
   // The same pass notes the lines on which enemy sliders bear on the king square, which
   // makeMove's legality test will want.
   int own[Position<W>::N];
-  int ownCount = 0;
-  const int king = pos.kingSquare[s];
-  int lines = 0;
-  for (int i = 0; i < pos.pieceCount; ++i) {
-    const int p = pos.pieceList[i];
-    const PieceCode c = pos.board[p];
-    own[ownCount] = p;
-    ownCount += colourOf(c) == s;
-    lines |= sliderLineOf<W>(king, p, c, s);
+  int* ownEnd = own;
+  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
+  unsigned lines = 0;
+  for (const int32_t *q = pos.pieceList, *const listEnd = q + pos.pieceCount; q != listEnd; ++q) {
+    const int p = *q;
+    const unsigned v = ENEMY_SLIDER_LINES.lines[pos.board[p] ^ (s << 7)];
+    *ownEnd = p;
+    ownEnd += v >> 8;
+    lines |= kingLines[p] & v;
   }
   pos.sliderLines = int16_t(lines);
+  const int ownCount = int(ownEnd - own);
   for (int i = 0; i < ownCount; ++i) {
     const int p = own[i];
     const PieceCode c = pos.board[p];
