@@ -92,6 +92,8 @@ inline bool leavesKingAttacked(const Position<W>& pos, int side, int from, bool 
   return direction == SAME_SQUARE ? isAttacked<W>(king, pos, side) : rayAttacks(pos, king, direction, side);
 }
 
+}  // namespace
+
 // makeMove for side S to move, S known when compiling: the colour's rows, corners and
 // indices become constants. makeMove picks the instance.
 template <int W, int S>
@@ -245,8 +247,6 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   return true;
 }
 
-}  // namespace
-
 template <int W>
 bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   return pos.sideToMove == WHITE ? makeMoveAs<W, WHITE>(pos, move, undo) : makeMoveAs<W, BLACK>(pos, move, undo);
@@ -293,6 +293,10 @@ bool isDraw(const Position<W>& pos) {
   return false;
 }
 
+template bool makeMoveAs<8, WHITE>(Position<8>&, Move, UndoRecord&);
+template bool makeMoveAs<8, BLACK>(Position<8>&, Move, UndoRecord&);
+template bool makeMoveAs<10, WHITE>(Position<10>&, Move, UndoRecord&);
+template bool makeMoveAs<10, BLACK>(Position<10>&, Move, UndoRecord&);
 template bool makeMove<8>(Position<8>&, Move, UndoRecord&);
 template bool makeMove<10>(Position<10>&, Move, UndoRecord&);
 template void unmakeMove<8>(Position<8>&, const UndoRecord&);

@@ -63,6 +63,10 @@ inline void removeFromPieceList(Position<W>& pos, int square) {
 template <int W>
 bool makeMove(Position<W>& pos, Move move, UndoRecord& undo);
 
+// makeMove when the caller knows that S is the side to move.
+template <int W, int S>
+bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo);
+
 template <int W>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo);
 

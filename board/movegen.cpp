@@ -110,6 +110,8 @@ inline Move* keepWhatFits(Move* o, Move* const outEnd, const Move* scratch, cons
   return o + n;
 }
 
+}  // namespace
+
 // Generation for side s to move.
 template <int W, int s>
 int generateMovesAs(const Engine<W>& engine, Move* out) {
@@ -158,14 +160,16 @@ int generateMovesAs(const Engine<W>& engine, Move* out) {
   return int(o - out);
 }
 
-}  // namespace
-
 template <int W>
 int generateMoves(const Engine<W>& engine, Move* out) {
   return engine.position.sideToMove == WHITE ? generateMovesAs<W, WHITE>(engine, out)
                                              : generateMovesAs<W, BLACK>(engine, out);
 }
 
+template int generateMovesAs<8, WHITE>(const Engine<8>&, Move*);
+template int generateMovesAs<8, BLACK>(const Engine<8>&, Move*);
+template int generateMovesAs<10, WHITE>(const Engine<10>&, Move*);
+template int generateMovesAs<10, BLACK>(const Engine<10>&, Move*);
 template int generateMoves<8>(const Engine<8>&, Move*);
 template int generateMoves<10>(const Engine<10>&, Move*);
 

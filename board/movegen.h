@@ -15,4 +15,8 @@ namespace tessark {
 template <int W>
 int generateMoves(const Engine<W>& engine, Move* out);
 
+// generateMoves when the caller knows that s is the side to move.
+template <int W, int s>
+int generateMovesAs(const Engine<W>& engine, Move* out);
+
 }  // namespace tessark

@@ -7,35 +7,44 @@ namespace tessark {
 
 namespace {
 // Calls visit(move) for each generated move that makeMove accepts, while that move stands
-// on the board, and takes it back afterwards. Each call keeps its own move buffer and
-// undo record.
-template <int W, class Visit>
-inline void forEachLegalMove(Engine<W>& engine, Visit&& visit) {
+// on the board, and takes it back afterwards. S is the side to move. Each call keeps its
+// own move buffer and undo record.
+template <int W, int S, class Visit>
+inline void forEachLegalMoveAs(Engine<W>& engine, Visit&& visit) {
   Move moves[MOVE_LIST_CAPACITY];
-  const int count = generateMoves(engine, moves);
+  const int count = generateMovesAs<W, S>(engine, moves);
   UndoRecord undo;
   for (int i = 0; i < count; ++i) {
-    if (!makeMove(engine.position, moves[i], undo)) continue;
+    if (!makeMoveAs<W, S>(engine.position, moves[i], undo)) continue;
     visit(moves[i]);
     unmakeMove(engine.position, undo);
   }
 }
 
+template <int W, class Visit>
+inline void forEachLegalMove(Engine<W>& engine, Visit&& visit) {
+  if (engine.position.sideToMove == WHITE)
+    forEachLegalMoveAs<W, WHITE>(engine, visit);
+  else
+    forEachLegalMoveAs<W, BLACK>(engine, visit);
+}
+
 // The last ply: every move is made and unmade, and each one makeMove accepts counts as a
-// leaf. A loop of its own, with no call inside, keeps the move's fields in registers.
-template <int W>
-[[gnu::flatten]] uint64_t countLeaves(Engine<W>& engine) {
+// leaf. A small function of its own, with no call inside, keeps the move's fields in
+// registers.
+template <int W, int S>
+[[gnu::noinline, gnu::flatten]] uint64_t countLeaves(Engine<W>& engine) {
   uint64_t total = 0;
-  forEachLegalMove(engine, [&total](Move) { ++total; });
+  forEachLegalMoveAs<W, S>(engine, [&total](Move) { ++total; });
   return total;
 }
 
-template <int W>
-[[gnu::flatten]] uint64_t perftFrom(int depth, Engine<W>& engine) {
-  if (depth <= 0) return 1;
-  if (depth == 1) return countLeaves(engine);
+// The side to move alternates with the depth, so every level knows it when compiling.
+template <int W, int S>
+uint64_t perftFrom(int depth, Engine<W>& engine) {
+  if (depth == 1) return countLeaves<W, S>(engine);
   uint64_t total = 0;
-  forEachLegalMove(engine, [&](Move) { total += perftFrom(depth - 1, engine); });
+  forEachLegalMoveAs<W, S>(engine, [&](Move) { total += perftFrom<W, 1 - S>(depth - 1, engine); });
   return total;
 }
 }  // namespace
@@ -57,7 +66,9 @@ int fillRootMoves(Engine<W>& engine, RootMove* list) {
 
 template <int W>
 uint64_t perft(int depth, Engine<W>& engine) {
-  return perftFrom(depth < PERFT_MAX_DEPTH ? depth : PERFT_MAX_DEPTH, engine);
+  if (depth <= 0) return 1;
+  const int levels = depth < PERFT_MAX_DEPTH ? depth : PERFT_MAX_DEPTH;
+  return engine.position.sideToMove == WHITE ? perftFrom<W, WHITE>(levels, engine) : perftFrom<W, BLACK>(levels, engine);
 }
 
 template int legalMoves<8>(Engine<8>&, Move*);
