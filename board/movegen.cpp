@@ -47,7 +47,8 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
   return o;
 }
 
-// The moves of the piece of side s on p, written from o on; returns the new end.
+// The moves of the piece of side s on p, written from o on; returns the new end. The kind
+// is 1 .. 8: the gathering pass takes no other code as the mover's.
 template <int W, int s>
 inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int p, int kind, Move* o) {
   using B = Board<W>;
@@ -73,7 +74,7 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int p, int ki
         *o++ = B::compose(p, steps.push);
       if (steps.hasDoublePush && board[steps.doublePush] == 0) *o++ = B::compose(p, steps.doublePush);
     }
-  } else if (kind >= KNIGHT && kind <= KING) {
+  } else {
     // The movement table's walk: empty squares go on along the group, an occupied one
     // (captured when it is the enemy's) ends it.
     const uint8_t* w = walkLists<W>[kind].data[p];
