@@ -5,6 +5,8 @@
 // (The walks read the flat lists and rays derived from the movement tables.)
 #pragma once
 
+#include <bit>
+
 #include "board/geometry.h"
 #include "board/movetables.h"
 #include "board/position.h"
@@ -17,8 +19,10 @@ constexpr unsigned LEAP_ATTACKERS = 1u << KNIGHT | 1u << ARCHBISHOP | 1u << CHAN
 constexpr unsigned DIAGONAL_ATTACKERS = 1u << BISHOP | 1u << ARCHBISHOP | 1u << QUEEN;
 constexpr unsigned LINE_ATTACKERS = 1u << ROOK | 1u << CHANCELLOR | 1u << QUEEN;
 
+// `rays` limits the diagonal and line walks to the directions of its bits (bit d for
+// direction d, as lineBit), for a caller that knows no slider can come from the others.
 template <int W>
-inline bool isAttacked(int q, const Position<W>& pos, int side) {
+inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 0xFF) {
   const BoardGeometry<W>& g = geometry<W>;
   const int enemy = 1 - side;
   if (g.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
@@ -44,7 +48,8 @@ inline bool isAttacked(int q, const Position<W>& pos, int side) {
     if (board[*w] != 0 && attacks(board[*w], LEAP_ATTACKERS)) return true;
 
   // The first piece of each diagonal, then of each line, decides.
-  for (int d = 0; d < 8; ++d) {
+  for (unsigned m = rays; m != 0; m &= m - 1) {
+    const int d = std::countr_zero(m);
     const uint8_t* ray = g.raySquares[q][d];
     for (int i = 0, n = g.rayLength[q][d]; i < n; ++i) {
       const PieceCode c = board[ray[i]];
@@ -94,11 +99,15 @@ template <int W>
   return int16_t(lines);
 }
 
-// Whether the side to move is in check, remembered in the position until it changes.
+// Whether the side to move is in check, remembered in the position until it changes. When
+// the slider lines are known, only their rays can hold a checking slider.
 template <int W>
 inline bool sideToMoveInCheck(const Position<W>& pos) {
-  if (pos.checkState == CHECK_UNKNOWN)
-    pos.checkState = int8_t(isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove));
+  if (pos.checkState == CHECK_UNKNOWN) {
+    // SLIDER_LINES_UNKNOWN has every bit set, so it walks all eight rays.
+    const unsigned rays = uint16_t(pos.sliderLines) & 0xFFu;
+    pos.checkState = int8_t(isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove, rays));
+  }
   return pos.checkState != 0;
 }
 

@@ -48,9 +48,10 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
 }
 
 // The moves of the piece of side s on p, written from o on; returns the new end. The kind
-// is 1 .. 8: the gathering pass takes no other code as the mover's.
+// is 1 .. 8: the gathering pass takes no other code as the mover's. ep is the en-passant
+// target, or -1 when there is none.
 template <int W, int s>
-inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int p, int kind, Move* o) {
+inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p, int kind, Move* o) {
   using B = Board<W>;
   const PieceCode* board = pos.board;
   if (kind == PAWN) {
@@ -58,7 +59,7 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int p, int ki
     for (int k = 0; k < steps.captureCount; ++k) {
       const int t = steps.captures[k];
       const PieceCode victim = board[t];
-      if (pos.epSquare != 0 && t == pos.epSquare && victim == 0) {
+      if (t == ep && victim == 0) {
         *o++ = B::compose(p, t, 0, FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_GOOD_CAPTURE);
       } else if (victim != 0 && colourOf(victim) != s) {
         if (steps.promotes)
@@ -118,6 +119,7 @@ template <int W, int s>
 int generateMovesAs(const Engine<W>& engine, Move* out) {
   const Position<W>& pos = engine.position;
   const uint32_t kinds = engine.promotionKinds;
+  const int ep = pos.epSquare != 0 ? pos.epSquare : -1;
 
   // Each piece writes straight into out while a whole piece's moves surely fit, and
   // otherwise into scratch, from where only what fits is kept.
@@ -145,9 +147,9 @@ int generateMovesAs(const Engine<W>& engine, Move* out) {
     const int p = own[i];
     const PieceCode c = pos.board[p];
     if (o <= roomy) [[likely]]
-      o = addPieceMoves<W, s>(pos, kinds, p, kindOf(c), o);
+      o = addPieceMoves<W, s>(pos, kinds, ep, p, kindOf(c), o);
     else
-      o = keepWhatFits(o, outEnd, scratch, addPieceMoves<W, s>(pos, kinds, p, kindOf(c), scratch));
+      o = keepWhatFits(o, outEnd, scratch, addPieceMoves<W, s>(pos, kinds, ep, p, kindOf(c), scratch));
   }
 
   // Rights stand for a king on its start square; the test matters only once a king has
