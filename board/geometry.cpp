@@ -33,16 +33,14 @@ void initBoardGeometry() {
     for (int a = 0; a < N; ++a) {
       const int x = g.squareCoords[a].file, y = g.squareCoords[a].row;
       const int forwardRow = colour == 0 ? y - 1 : y + 1;
-      PawnSteps steps{};
+      const uint8_t self = uint8_t(a);
+      PawnSteps steps{{self, self}, self, self, 0};
       if (forwardRow >= 0 && forwardRow <= 7) {
+        int count = 0;
         for (int dx = -1; dx <= 1; dx += 2)
-          if (x + dx >= 0 && x + dx < W) steps.captures[steps.captureCount++] = uint8_t(forwardRow * W + x + dx);
-        steps.hasPush = 1;
+          if (x + dx >= 0 && x + dx < W) steps.captures[count++] = uint8_t(forwardRow * W + x + dx);
         steps.push = uint8_t(forwardRow * W + x);
-        if (y == (colour == 0 ? 6 : 1)) {
-          steps.hasDoublePush = 1;
-          steps.doublePush = uint8_t((colour == 0 ? y - 2 : y + 2) * W + x);
-        }
+        if (y == (colour == 0 ? 6 : 1)) steps.doublePush = uint8_t((colour == 0 ? y - 2 : y + 2) * W + x);
         steps.promotes = y == (colour == 0 ? 1 : 6);
       }
       g.pawnSteps[colour][a] = steps;

@@ -16,15 +16,15 @@ struct SquareCoord {
 
 // Where a pawn of one colour on one square may go, worked out once from its coordinates.
 // Captures are listed towards the a-file first, the order in which they are generated.
-// A pawn on its own last row has no steps at all.
+// A step that does not exist (a capture off the board edge, the double push off the start
+// row, every step from the pawn's own last row) names the pawn's own square instead: the
+// pawn stands there while its moves are generated, so the step is never taken, and the
+// generator needs no count or flag to skip it.
 struct PawnSteps {
   uint8_t captures[2];
-  uint8_t captureCount;
-  uint8_t hasPush;
   uint8_t push;
-  uint8_t hasDoublePush;  // on its start row
-  uint8_t doublePush;
-  uint8_t promotes;  // the push and the captures reach the last row
+  uint8_t doublePush;  // tried only when the push square is empty
+  uint8_t promotes;    // the push and the captures reach the last row
 };
 
 template <int W>

@@ -56,7 +56,7 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
   const PieceCode* board = pos.board;
   if (kind == PAWN) {
     const PawnSteps& steps = geometry<W>.pawnSteps[s][p];
-    for (int k = 0; k < steps.captureCount; ++k) {
+    for (int k = 0; k < 2; ++k) {
       const int t = steps.captures[k];
       const PieceCode victim = board[t];
       if (t == ep && victim == 0) {
@@ -68,12 +68,12 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
           *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
       }
     }
-    if (steps.hasPush && board[steps.push] == 0) {
+    if (board[steps.push] == 0) {
       if (steps.promotes)
         o = addPromotions<W>(o, kinds, p, steps.push, 0);
       else
         *o++ = B::compose(p, steps.push);
-      if (steps.hasDoublePush && board[steps.doublePush] == 0) *o++ = B::compose(p, steps.doublePush);
+      if (board[steps.doublePush] == 0) *o++ = B::compose(p, steps.doublePush);
     }
   } else {
     // The movement table's walk: empty squares go on along the group, an occupied one
