@@ -301,5 +301,50 @@ TEST(LegalMoves, SliderLinesSeeThroughBlockers) {
   expectSliderLines<10>("5k4/10/10/1a8/10/3P3c2/10/5K3a w - - 0 1", "f1", {"b5"}, "f1e1 f1e2 f1g2");
 }
 
+// Once generation has noted the slider lines, the check test walks only their rays. It must
+// still find every check (near or far slider, leaper, pawn) and no false one: the answer
+// is compared with the test over all eight rays, taken before any generation.
+template <int W>
+void expectCheckAfterGeneration(const char* fen, bool inCheck) {
+  auto engine = engineAt<W>(fen);
+  Position<W>& pos = engine->position;
+  const int king = pos.kingSquare[pos.sideToMove];
+  ASSERT_EQ(isAttacked<W>(king, pos, pos.sideToMove), inCheck) << fen;
+  generated(*engine);
+  ASSERT_NE(pos.sliderLines, SLIDER_LINES_UNKNOWN) << fen;
+  ASSERT_EQ(pos.checkState, CHECK_UNKNOWN) << fen;
+  EXPECT_EQ(sideToMoveInCheck(pos), inCheck) << fen;
+}
+
+TEST(LegalMoves, CheckTestAfterGenerationFindsEveryCheck) {
+  struct Case {
+    const char* fen;
+    bool inCheck;
+  };
+  const Case normal[] = {
+      {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", true},       // rook along the rank
+      {"4k3/8/8/8/8/8/8/r2NK3 w - - 0 1", false},     // the same rook, blocked
+      {"4k3/8/8/b7/8/8/8/4K3 w - - 0 1", true},       // distant bishop
+      {"4k3/8/8/8/8/8/3P4/b3K3 w - - 0 1", false},    // bishop off the king's diagonals
+      {"4k3/4q3/8/8/8/8/8/4K3 w - - 0 1", true},      // queen along the file
+      {"4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", false},     // knight that does not reach
+      {"4k3/8/8/8/8/5n2/8/4K3 w - - 0 1", true},      // knight check
+      {"4k3/8/8/8/8/8/5p2/4K3 w - - 0 1", true},      // pawn check
+      {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false},     // own sliders on the king's rank
+      {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", false},     // Black to move, the rook elsewhere
+      {"4k3/8/8/8/B7/8/8/4K3 b - - 0 1", true},       // Black in check by a distant bishop
+      {"4k2R/8/8/8/8/8/8/4K3 b - - 0 1", true},       // Black in check along the rank
+  };
+  for (const Case& c : normal) expectCheckAfterGeneration<8>(c.fen, c.inCheck);
+  const Case capablanca[] = {
+      {"5k4/10/10/10/10/10/10/a4K4 w - - 0 1", false},  // archbishop on the rank: no line move
+      {"5k4/10/10/1a8/10/10/10/5K4 w - - 0 1", true},   // archbishop on the diagonal
+      {"5k4/10/10/10/10/10/10/c4K4 w - - 0 1", true},   // chancellor on the rank
+      {"5k4/10/10/10/10/10/4c5/5K4 w - - 0 1", false},  // chancellor beside the king
+      {"5k4/10/10/10/10/10/3c6/5K4 w - - 0 1", true},   // chancellor's knight leap
+  };
+  for (const Case& c : capablanca) expectCheckAfterGeneration<10>(c.fen, c.inCheck);
+}
+
 }  // namespace
 }  // namespace tessark
