@@ -50,30 +50,50 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
 // The moves of the piece of side s on p, written from o on; returns the new end. The kind
 // is 1 .. 8: the gathering pass takes no other code as the mover's. ep is the en-passant
 // target, or -1 when there is none.
+//
+// Pawns that do not promote, knights and kings write every candidate move and step the end
+// past it only when the move exists: whether a square is empty, enemy or own changes from
+// node to node and predicts badly as a branch. The caller leaves room for a whole piece's
+// moves (MAX_PIECE_MOVES), so the writes that do not count stay inside the buffer.
 template <int W, int s>
 inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p, int kind, Move* o) {
   using B = Board<W>;
   const PieceCode* board = pos.board;
   if (kind == PAWN) {
     const PawnSteps& steps = geometry<W>.pawnSteps[s][p];
+    if (!steps.promotes) {
+      for (int k = 0; k < 2; ++k) {
+        const int t = steps.captures[k];
+        const PieceCode victim = board[t];
+        const bool enPassant = (t == ep) & (victim == 0);
+        const bool takes = (victim != 0) & (colourOf(victim) != s);
+        *o = B::compose(p, t, 0, enPassant ? FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_GOOD_CAPTURE : FLAG_CAPTURE);
+        o += enPassant | takes;
+      }
+      const bool pushes = board[steps.push] == 0;
+      *o = B::compose(p, steps.push);
+      o += pushes;
+      *o = B::compose(p, steps.doublePush);
+      o += pushes & (board[steps.doublePush] == 0);
+      return o;
+    }
+    // Every step of this pawn lands on its last row and promotes; it has no double push.
     for (int k = 0; k < 2; ++k) {
       const int t = steps.captures[k];
       const PieceCode victim = board[t];
-      if (t == ep && victim == 0) {
+      if (t == ep && victim == 0)
         *o++ = B::compose(p, t, 0, FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_GOOD_CAPTURE);
-      } else if (victim != 0 && colourOf(victim) != s) {
-        if (steps.promotes)
-          o = addPromotions<W>(o, kinds, p, t, FLAG_CAPTURE);
-        else
-          *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
-      }
+      else if (victim != 0 && colourOf(victim) != s)
+        o = addPromotions<W>(o, kinds, p, t, FLAG_CAPTURE);
     }
-    if (board[steps.push] == 0) {
-      if (steps.promotes)
-        o = addPromotions<W>(o, kinds, p, steps.push, 0);
-      else
-        *o++ = B::compose(p, steps.push);
-      if (board[steps.doublePush] == 0) *o++ = B::compose(p, steps.doublePush);
+    if (board[steps.push] == 0) o = addPromotions<W>(o, kinds, p, steps.push, 0);
+  } else if (kind == KNIGHT || kind == KING) {
+    // Leapers: every group of the walk is one square.
+    for (const uint8_t* w = walkLists<W>[kind].data[p]; *w != 0; w += 2) {
+      const int t = w[1];
+      const PieceCode v = board[t];
+      *o = B::compose(p, t, 0, v != 0 ? FLAG_CAPTURE : 0);
+      o += (v == 0) | (colourOf(v) != s);
     }
   } else {
     // The movement table's walk: empty squares go on along the group, an occupied one

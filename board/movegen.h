@@ -11,7 +11,8 @@ namespace tessark {
 
 // Writes the pseudo-legal moves of the side to move into out (room for
 // MOVE_LIST_CAPACITY moves) and returns their number. A position with more moves than
-// that keeps the first MOVE_LIST_CAPACITY of them.
+// that keeps the first MOVE_LIST_CAPACITY of them. Entries past the returned number, within
+// that room, may be overwritten with candidates that did not count.
 template <int W>
 int generateMoves(const Engine<W>& engine, Move* out);
 

@@ -203,7 +203,7 @@ std::vector<Move> referencePieceMoves(const Engine<W>& engine) {
 // The most crowded boards found by a search over placements of queens, chancellors,
 // archbishops and promoting pawns on the 10-wide board stay near 400 pseudo-legal moves,
 // so the 512-move buffer is never the limit in practice. These two are checked in full:
-// the exact list against the walk above, and no write past the reported count.
+// the exact list against the walk above, and no write past the buffer's room.
 TEST(MoveGeneration, CrowdedBoards) {
   auto pieces = engineAt<10>("kQCAAQAACA/Q8C/C3C1C2Q/A2C1C1C1A/A1C1C1C2A/Q2C1C3C/C7CA/ACQAQAACAK w - - 0 1");
   const std::vector<Move> reference = referencePieceMoves(*pieces);
@@ -215,8 +215,8 @@ TEST(MoveGeneration, CrowdedBoards) {
   std::vector<Move> buffer(MOVE_LIST_CAPACITY + 64, GUARD);
   const int count = generateMoves(*withPawns, buffer.data());
   EXPECT_EQ(count, 406);  // 405 for the pieces and pawns, one king step
-  for (size_t i = size_t(count); i < buffer.size(); ++i)
-    ASSERT_EQ(buffer[i], GUARD) << "written past the reported count at " << i;
+  for (size_t i = size_t(MOVE_LIST_CAPACITY); i < buffer.size(); ++i)
+    ASSERT_EQ(buffer[i], GUARD) << "written past the room of MOVE_LIST_CAPACITY moves at " << i;
   int promotions = 0;
   for (int i = 0; i < count; ++i) promotions += Board<10>::promotion(buffer[size_t(i)]) != 0;
   EXPECT_EQ(promotions, 84);
