@@ -42,10 +42,13 @@ inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 
   const auto attacks = [enemy](PieceCode c, unsigned kinds) {
     return colourOf(c) == enemy && ((kinds >> kindOf(c)) & 1u);
   };
-  // Knight leaps: every group of the knight's walk list is one square.
+  // Knight leaps: every group of the knight's walk list is one square. The squares are
+  // all read and the answer taken once: an empty square attacks nothing, and a branch per
+  // square would predict badly.
   const uint8_t* w = walkLists<W>[KNIGHT].data[q];
-  for (int n = *w++; n != 0; ++w, n = *w++)
-    if (board[*w] != 0 && attacks(board[*w], LEAP_ATTACKERS)) return true;
+  bool leaper = false;
+  for (int n = *w++; n != 0; ++w, n = *w++) leaper |= attacks(board[*w], LEAP_ATTACKERS);
+  if (leaper) return true;
 
   // The first piece of each diagonal, then of each line, decides.
   for (unsigned m = rays; m != 0; m &= m - 1) {
