@@ -16,6 +16,9 @@ namespace {
 // 10-wide board at most 30.
 constexpr int MAX_PIECE_MOVES = 64;
 
+// An en-passant capture takes a pawn with a pawn, which ordering counts as a good capture.
+constexpr uint32_t EN_PASSANT_FLAGS = FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_GOOD_CAPTURE;
+
 // Promotion kinds in generation order: queen, chancellor, archbishop, rook, knight, bishop.
 constexpr int PROMOTION_ORDER[6] = {QUEEN, CHANCELLOR, ARCHBISHOP, ROOK, KNIGHT, BISHOP};
 
@@ -67,7 +70,7 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
         const PieceCode victim = board[t];
         const bool enPassant = (t == ep) & (victim == 0);
         const bool takes = (victim != 0) & (colourOf(victim) != s);
-        *o = B::compose(p, t, 0, enPassant ? FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_GOOD_CAPTURE : FLAG_CAPTURE);
+        *o = B::compose(p, t, 0, enPassant ? EN_PASSANT_FLAGS : FLAG_CAPTURE);
         o += enPassant | takes;
       }
       const bool pushes = board[steps.push] == 0;
@@ -82,7 +85,7 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
       const int t = steps.captures[k];
       const PieceCode victim = board[t];
       if (t == ep && victim == 0)
-        *o++ = B::compose(p, t, 0, FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_GOOD_CAPTURE);
+        *o++ = B::compose(p, t, 0, EN_PASSANT_FLAGS);
       else if (victim != 0 && colourOf(victim) != s)
         o = addPromotions<W>(o, kinds, p, t, FLAG_CAPTURE);
     }
