@@ -22,6 +22,18 @@ constexpr uint32_t EN_PASSANT_FLAGS = FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_GOOD
 // Promotion kinds in generation order: queen, chancellor, archbishop, rook, knight, bishop.
 constexpr int PROMOTION_ORDER[6] = {QUEEN, CHANCELLOR, ARCHBISHOP, ROOK, KNIGHT, BISHOP};
 
+// Seen from side s, a code c ^ (s << 7) is 0x01 .. 0x7F for an own piece, above 0x80 for an
+// enemy one and 0 or 0x80 for an empty square, so each test below is one comparison.
+template <int s>
+constexpr bool isEnemy(PieceCode c) {
+  return uint8_t(c ^ (s << 7)) > 0x80;
+}
+// Empty or enemy: where a leaper may go.
+template <int s>
+constexpr bool isTarget(PieceCode c) {
+  return uint8_t((c ^ (s << 7)) - 1) >= 0x7F;
+}
+
 template <int W>
 Move* addPromotions(Move* o, uint32_t kinds, int from, int to, uint32_t flags) {
   for (int kind : PROMOTION_ORDER)
@@ -52,7 +64,7 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
 
 // The moves of the piece of side s on p, written from o on; returns the new end. The kind
 // is 1 .. 8: the gathering pass takes no other code as the mover's. ep is the en-passant
-// target, or -1 when there is none.
+// target, an empty square, or -1 when there is none.
 //
 // Pawns that do not promote, knights and kings write every candidate move and step the end
 // past it only when the move exists: whether a square is empty, enemy or own changes from
@@ -68,8 +80,8 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
       for (int k = 0; k < 2; ++k) {
         const int t = steps.captures[k];
         const PieceCode victim = board[t];
-        const bool enPassant = (t == ep) & (victim == 0);
-        const bool takes = (victim != 0) & (colourOf(victim) != s);
+        const bool enPassant = t == ep;
+        const bool takes = isEnemy<s>(victim);
         *o = B::compose(p, t, 0, enPassant ? EN_PASSANT_FLAGS : FLAG_CAPTURE);
         o += enPassant | takes;
       }
@@ -84,9 +96,9 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
     for (int k = 0; k < 2; ++k) {
       const int t = steps.captures[k];
       const PieceCode victim = board[t];
-      if (t == ep && victim == 0)
+      if (t == ep)
         *o++ = B::compose(p, t, 0, EN_PASSANT_FLAGS);
-      else if (victim != 0 && colourOf(victim) != s)
+      else if (isEnemy<s>(victim))
         o = addPromotions<W>(o, kinds, p, t, FLAG_CAPTURE);
     }
     if (board[steps.push] == 0) o = addPromotions<W>(o, kinds, p, steps.push, 0);
@@ -96,7 +108,7 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
       const int t = w[1];
       const PieceCode v = board[t];
       *o = B::compose(p, t, 0, v != 0 ? FLAG_CAPTURE : 0);
-      o += (v == 0) | (colourOf(v) != s);
+      o += isTarget<s>(v);
     }
   } else {
     // The movement table's walk: empty squares go on along the group, an occupied one
@@ -110,7 +122,7 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
         if (v == 0) {
           *o++ = B::compose(p, t);
         } else {
-          if (colourOf(v) != s) *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
+          if (isEnemy<s>(v)) *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
           break;
         }
       }
@@ -142,7 +154,9 @@ template <int W, int s>
 int generateMovesAs(const Engine<W>& engine, Move* out) {
   const Position<W>& pos = engine.position;
   const uint32_t kinds = engine.promotionKinds;
-  const int ep = pos.epSquare != 0 ? pos.epSquare : -1;
+  // An en-passant target is an empty square; one that holds a piece (a set-up can say so)
+  // is no target at all, so a pawn takes en passant exactly where the target is.
+  const int ep = pos.epSquare != 0 && pos.board[pos.epSquare] == 0 ? pos.epSquare : -1;
 
   // Each piece writes straight into out while a whole piece's moves surely fit, and
   // otherwise into scratch, from where only what fits is kept.

@@ -96,6 +96,22 @@ TEST(MoveGeneration, EnPassantCaptures) {
 
   auto none = engineAt<8>("4k3/8/8/3PpP2/8/8/8/4K3 w - - 0 1");
   for (Move m : generated(*none)) EXPECT_EQ(Board<8>::flags(m) & FLAG_EN_PASSANT, 0u) << moveText<8>(m);
+
+  // A set-up may name a target square that holds a piece: taking it is an ordinary
+  // capture, and an own piece there is not taken at all.
+  struct Case {
+    const char* fen;
+    const char* fromD5;
+  };
+  for (const Case& c : {Case{"4k3/8/4n3/3PpP2/8/8/8/4K3 w - e6 0 1", "d5e6 d5d6"},
+                        Case{"4k3/8/4N3/3PpP2/8/8/8/4K3 w - e6 0 1", "d5d6"}}) {
+    auto occupied = engineAt<8>(c.fen);
+    EXPECT_EQ(listText(*occupied, square<8>("d5")), c.fromD5) << c.fen;
+    for (Move m : generated(*occupied)) {
+      if (Board<8>::to(m) != square<8>("e6")) continue;
+      EXPECT_EQ(Board<8>::flags(m), FLAG_CAPTURE) << moveText<8>(m);
+    }
+  }
 }
 
 TEST(MoveGeneration, BlockedPawns) {
