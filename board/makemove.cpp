@@ -41,7 +41,7 @@ inline void restoreScalars(Position<W>& pos, const UndoRecord& undo) {
 
 template <int W>
 inline uint64_t pieceKey(PieceCode code, int square) {
-  return zobrist<W>.pieceKeys[keyRow(code)][square];
+  return zobrist<W>.pieceSquare[code][square];
 }
 
 template <int W>
@@ -103,13 +103,13 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   undo.hash = pos.hash;
   saveScalars(undo, pos);
   undo.historyCount = pos.historyCount;
-  undo.changeCount = 0;
-  undo.quiet = false;
   // The key is built in a local and stored once: board writes would otherwise force it
   // back to memory after every change.
   uint64_t hash = pos.hash ^ z.blackToMove;
 
   if (move == 0) {
+    undo.changeCount = 0;
+    undo.quiet = false;
     undo.checkState = pos.checkState;
     undo.sliderLines = pos.sliderLines;
     pos.checkState = CHECK_UNKNOWN;
@@ -180,6 +180,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     const int rookFrom = rowBase + (toFile < W / 2 ? 0 : W - 1);
     const int rookTo = rowBase + (toFile < W / 2 ? toFile + 1 : toFile - 1);
     const PieceCode rook = pos.board[rookFrom];
+    undo.changeCount = 0;
+    undo.quiet = false;
     record(undo, from, p);
     record(undo, to, 0);
     record(undo, rookFrom, rook);
@@ -220,6 +222,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     undo.changes[0] = {from, p};
     undo.changes[1] = {to, victim};
     undo.changeCount = 2;
+    undo.quiet = false;
     pos.halfmoveClock = 0;
     if (B::flags(move) & FLAG_EN_PASSANT) {
       const int captured = from - geometry<W>.squareCoords[from].file + geometry<W>.squareCoords[to].file;

@@ -29,8 +29,6 @@ void initZobristKeys() {
   for (int code = 0; code < 256; ++code)
     for (int s = 0; s < Board<W>::N; ++s) z.pieceSquare[code][s] = (code & 0x7F) ? rand64() : 0;
   for (int file = 0; file < W; ++file) z.enPassantFile[file] = rand64();
-  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 129, 130, 131, 132, 133, 134, 135, 136})
-    for (int s = 0; s < Board<W>::N; ++s) z.pieceKeys[keyRow(PieceCode(code))][s] = z.pieceSquare[code][s];
   for (int side = 0; side < 2; ++side) {
     z.castling[side][0] = 0;
     for (int v = 1; v < 4; ++v) z.castling[side][v] = rand64();
