@@ -1,7 +1,8 @@
 // perft-bench: the speed of move generation and make/unmake, measured by perft from the
 // two start positions (orthodox to depth 6, Capablanca to depth 5), and compared in the
 // same run with Stockfish and Fairy-Stockfish on the same trees when they are installed.
-// Each side's time is the best of several runs, to keep the noise of a busy machine out.
+// Each side's time is the best of several runs, to keep the noise of a busy machine out, and
+// the two sides take turns, so that a slow spell of the machine does not fall on one alone.
 //
 //   perft-bench [--normal-depth N] [--capablanca-depth N] [--runs N] [--no-peers]
 //
@@ -40,21 +41,16 @@ struct Timing {
   double seconds = 0;  // best of the runs
 };
 
+// Keeps the better of two timings of the same tree.
+void keepBest(Timing& best, const Timing& run, bool first) {
+  if (first || run.seconds < best.seconds) best = run;
+}
+
 template <int W>
-Timing timeOurPerft(const char* fen, int depth, int runs) {
-  auto engine = std::make_unique<tessark::Engine<W>>();
-  if (!tessark::setupFromFen(engine->position, fen)) {
-    std::fprintf(stderr, "perft-bench: refused FEN %s\n", fen);
-    std::exit(2);
-  }
-  Timing best;
-  for (int run = 0; run < runs; ++run) {
-    const Clock::time_point start = Clock::now();
-    const uint64_t count = tessark::perft(depth, *engine);
-    const double seconds = secondsSince(start);
-    if (run == 0 || seconds < best.seconds) best = {count, seconds};
-  }
-  return best;
+Timing timeOurPerft(tessark::Engine<W>& engine, int depth) {
+  const Clock::time_point start = Clock::now();
+  const uint64_t count = tessark::perft(depth, engine);
+  return {count, secondsSince(start)};
 }
 
 // The first executable of that name on PATH, else in /usr/games.
@@ -141,30 +137,28 @@ class UciPeer {
   std::FILE* out_ = nullptr;
 };
 
-// Times "go perft" in a peer that is already set up; the clock runs from the command
-// to the "Nodes searched" line, so start-up and set-up are not counted.
-std::optional<Timing> timePeerPerft(const std::string& program, const std::vector<std::string>& setup,
-                                    int depth, int runs) {
-  UciPeer peer(program);
-  if (!peer.started()) return std::nullopt;
+// Starts a peer, sets it up and checks that it answers.
+bool preparePeer(UciPeer& peer, const std::vector<std::string>& setup) {
+  if (!peer.started()) return false;
   peer.send("uci");
-  if (!peer.readUntil("uciok")) return std::nullopt;
+  if (!peer.readUntil("uciok")) return false;
   for (const std::string& command : setup) peer.send(command);
-  Timing best;
-  for (int run = 0; run < runs; ++run) {
-    peer.send("position startpos");
-    peer.send("isready");
-    if (!peer.readUntil("readyok")) return std::nullopt;
-    const Clock::time_point start = Clock::now();
-    peer.send("go perft " + std::to_string(depth));
-    const std::optional<std::string> line = peer.readUntil("Nodes searched");
-    const double seconds = secondsSince(start);
-    if (!line) return std::nullopt;
-    const char* colon = std::strchr(line->c_str(), ':');
-    const uint64_t count = colon ? std::strtoull(colon + 1, nullptr, 10) : 0;
-    if (run == 0 || seconds < best.seconds) best = {count, seconds};
-  }
-  return best;
+  return true;
+}
+
+// Times one "go perft" in a peer that is already set up; the clock runs from the command
+// to the "Nodes searched" line, so start-up and set-up are not counted.
+std::optional<Timing> timePeerPerft(UciPeer& peer, int depth) {
+  peer.send("position startpos");
+  peer.send("isready");
+  if (!peer.readUntil("readyok")) return std::nullopt;
+  const Clock::time_point start = Clock::now();
+  peer.send("go perft " + std::to_string(depth));
+  const std::optional<std::string> line = peer.readUntil("Nodes searched");
+  const double seconds = secondsSince(start);
+  if (!line) return std::nullopt;
+  const char* colon = std::strchr(line->c_str(), ':');
+  return Timing{colon ? std::strtoull(colon + 1, nullptr, 10) : 0, seconds};
 }
 
 void printTiming(const char* who, int depth, const Timing& t) {
@@ -180,28 +174,52 @@ struct Comparison {
   double target;  // our time may be at most this many times the peer's
 };
 
-// Prints one variant's figures; false when a peer's count differs from ours.
-bool report(const Comparison& c, int depth, const Timing& ours, bool usePeers, int runs) {
+// Times one variant, our runs and the peer's taking turns so that a change in the load of
+// the machine falls on both alike, and prints the figures; false when a peer's count
+// differs from ours.
+template <int W>
+bool compare(const Comparison& c, const char* fen, int depth, bool usePeers, int runs) {
+  auto engine = std::make_unique<tessark::Engine<W>>();
+  if (!tessark::setupFromFen(engine->position, fen)) {
+    std::fprintf(stderr, "perft-bench: refused FEN %s\n", fen);
+    std::exit(2);
+  }
+  const std::optional<std::string> program = usePeers ? findProgram(c.peerName) : std::nullopt;
+  std::unique_ptr<UciPeer> peer;
+  bool peerAnswers = false;
+  if (program) {
+    peer = std::make_unique<UciPeer>(*program);
+    peerAnswers = preparePeer(*peer, c.peerSetup);
+  }
+  Timing ours, theirs;
+  for (int run = 0; run < runs; ++run) {
+    keepBest(ours, timeOurPerft(*engine, depth), run == 0);
+    if (!peerAnswers) continue;
+    const std::optional<Timing> timing = timePeerPerft(*peer, depth);
+    if (timing)
+      keepBest(theirs, *timing, run == 0);
+    else
+      peerAnswers = false;
+  }
+
   std::printf("%s\n", c.title);
   printTiming("tessark", depth, ours);
   if (!usePeers) return true;
-  const std::optional<std::string> program = findProgram(c.peerName);
   if (!program) {
     std::printf("  %-16s not found on PATH or in /usr/games\n", c.peerName);
     return true;
   }
-  const std::optional<Timing> theirs = timePeerPerft(*program, c.peerSetup, depth, runs);
-  if (!theirs) {
+  if (!peerAnswers) {
     std::printf("  %-16s gave no perft result (%s)\n", c.peerName, program->c_str());
     return true;
   }
-  printTiming(c.peerName, depth, *theirs);
-  if (theirs->count != ours.count) {
+  printTiming(c.peerName, depth, theirs);
+  if (theirs.count != ours.count) {
     std::printf("  COUNT MISMATCH: tessark %llu, %s %llu\n", static_cast<unsigned long long>(ours.count),
-                c.peerName, static_cast<unsigned long long>(theirs->count));
+                c.peerName, static_cast<unsigned long long>(theirs.count));
     return false;
   }
-  const double ratio = ours.seconds / theirs->seconds;
+  const double ratio = ours.seconds / theirs.seconds;
   std::printf("  time ratio tessark / %s = %.2f (target at most %.2f): %s\n", c.peerName, ratio, c.target,
               ratio <= c.target ? "met" : "MISSED");
   return true;
@@ -243,14 +261,12 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   tessark::initBoardTables();
-  std::printf("perft-bench: best of %d runs per side\n", runs);
+  std::printf("perft-bench: best of %d runs per side, the two sides taking turns\n", runs);
 
-  const Timing normal = timeOurPerft<8>(tessark::STANDARD_START, normalDepth, runs);
-  bool countsAgree = report({"orthodox start position", "stockfish", {}, 4.0}, normalDepth, normal, usePeers, runs);
-
-  const Timing capablanca = timeOurPerft<10>(tessark::CAPABLANCA_START, capablancaDepth, runs);
-  countsAgree &= report({"Capablanca start position", "fairy-stockfish",
-                         {"setoption name UCI_Variant value capablanca"}, 0.5},
-                        capablancaDepth, capablanca, usePeers, runs);
+  bool countsAgree =
+      compare<8>({"orthodox start position", "stockfish", {}, 4.0}, tessark::STANDARD_START, normalDepth, usePeers, runs);
+  countsAgree &= compare<10>({"Capablanca start position", "fairy-stockfish",
+                              {"setoption name UCI_Variant value capablanca"}, 0.5},
+                             tessark::CAPABLANCA_START, capablancaDepth, usePeers, runs);
   return countsAgree ? 0 : 1;
 }
