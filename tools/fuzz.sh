@@ -5,8 +5,11 @@
 #   tools/fuzz.sh 3600       a long run
 # The seed corpus is copied to a scratch folder first, so the checkout is never written
 # to (apart from the build folder). Any finding (crash, sanitizer report, failed
-# invariant, hang) makes the script exit non-zero; the input that caused it is kept and
-# its path printed.
+# invariant, hang past the 60 s timeout) makes the script exit non-zero; the input that
+# caused it is kept and its path printed. An input that is only slow (libFuzzer's
+# slow-unit report, from 10 s on under the sanitizers) is printed and kept too, but is
+# not a fault: a depth-1 search may legitimately take seconds in a position full of
+# promotions.
 # Environment: FUZZ_BUILD_DIR (default <repo>/build-fuzz), FUZZ_TARGETS (default all
 # three), FUZZ_JOBS (build parallelism, default 4), CXX (default clang++).
 set -euo pipefail
@@ -27,6 +30,7 @@ cmake --build "$build" -j "$jobs" >/dev/null
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tessark-fuzz.XXXXXX")"
 failed=0
+slow=0
 for target in $targets; do
   corpus="$scratch/$target/corpus"
   artifacts="$scratch/$target/artifacts"
@@ -38,7 +42,8 @@ for target in $targets; do
   "$build/${target}_fuzz" "$corpus" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1 || status=$?
   grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$log" | sed "s/^/  $target /" || true
-  if [ "$status" -ne 0 ] || [ -n "$(ls -A "$artifacts")" ]; then
+  faults="$(find "$artifacts" -type f ! -name 'slow-unit-*' | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -n "$faults" ]; then
     failed=1
     echo "FINDING in $target (exit status $status); log: $log" >&2
     grep -m 5 -E 'ERROR|runtime error|SUMMARY' "$log" | sed 's/^/  /' >&2 || true
@@ -46,11 +51,21 @@ for target in $targets; do
       [ -e "$input" ] && echo "  input: $input" >&2
     done
   fi
+  for input in "$artifacts"/slow-unit-*; do
+    if [ -e "$input" ]; then
+      slow=1
+      echo "  slow input (not a fault), $(grep -m 1 -o 'Slowest unit: [0-9]* s' "$log" || echo 'over 10 s'): $input"
+    fi
+  done
 done
 
 if [ "$failed" -ne 0 ]; then
   echo "fuzzing found faults; inputs and logs are kept under $scratch" >&2
   exit 1
 fi
-rm -rf "$scratch"
-echo "fuzzing: no findings"
+if [ "$slow" -ne 0 ]; then
+  echo "fuzzing: no findings; the slow inputs and logs are kept under $scratch"
+else
+  rm -rf "$scratch"
+  echo "fuzzing: no findings"
+fi
