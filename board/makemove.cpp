@@ -39,6 +39,30 @@ inline void restoreScalars(Position<W>& pos, const UndoRecord& undo) {
   std::memcpy(&pos.epSquare, &undo.epSquare, SCALAR_BLOCK);
 }
 
+// checkState and sliderLines lie in the same order in both records, a padding byte
+// between them, so the two are saved, forgotten and restored as one 4-byte word: one move
+// each time instead of two. All ones is "unknown" for both.
+constexpr size_t NODE_FACTS = 4;
+constexpr uint32_t NODE_FACTS_UNKNOWN = 0xFFFFFFFFu;
+static_assert(CHECK_UNKNOWN == -1 && SLIDER_LINES_UNKNOWN == -1);
+static_assert(offsetof(UndoRecord, sliderLines) + sizeof(int16_t) - offsetof(UndoRecord, checkState) == NODE_FACTS);
+
+template <int W>
+inline void saveNodeFacts(UndoRecord& undo, const Position<W>& pos) {
+  static_assert(offsetof(Position<W>, sliderLines) + sizeof(int16_t) - offsetof(Position<W>, checkState) == NODE_FACTS);
+  std::memcpy(&undo.checkState, &pos.checkState, NODE_FACTS);
+}
+
+template <int W>
+inline void forgetNodeFacts(Position<W>& pos) {
+  std::memcpy(&pos.checkState, &NODE_FACTS_UNKNOWN, NODE_FACTS);
+}
+
+template <int W>
+inline void restoreNodeFacts(Position<W>& pos, const UndoRecord& undo) {
+  std::memcpy(&pos.checkState, &undo.checkState, NODE_FACTS);
+}
+
 template <int W>
 inline uint64_t pieceKey(PieceCode code, int square) {
   return zobrist<W>.pieceSquare[code][square];
@@ -110,10 +134,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   if (move == 0) {
     undo.changeCount = 0;
     undo.quiet = false;
-    undo.checkState = pos.checkState;
-    undo.sliderLines = pos.sliderLines;
-    pos.checkState = CHECK_UNKNOWN;
-    pos.sliderLines = SLIDER_LINES_UNKNOWN;
+    saveNodeFacts(undo, pos);
+    forgetNodeFacts(pos);
     pos.sideToMove ^= 1;
     clearEnPassant(pos, hash);
     tickClock(pos.halfmoveClock);
@@ -136,10 +158,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
       kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
-  undo.checkState = pos.checkState;
-  undo.sliderLines = pos.sliderLines;
-  pos.checkState = CHECK_UNKNOWN;
-  pos.sliderLines = SLIDER_LINES_UNKNOWN;
+  saveNodeFacts(undo, pos);
+  forgetNodeFacts(pos);
   pos.sideToMove = uint8_t(s ^ 1);
   clearEnPassant(pos, hash);
 
@@ -260,8 +280,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
   pos.hash = undo.hash;
   restoreScalars(pos, undo);
   pos.historyCount = undo.historyCount;
-  pos.checkState = undo.checkState;
-  pos.sliderLines = undo.sliderLines;
+  restoreNodeFacts(pos, undo);
   const SquareChange* c = undo.changes;
   if (undo.quiet) {
     // (from, piece) then (to, empty): replayed backwards, `from` is appended and `to`

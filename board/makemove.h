@@ -37,7 +37,7 @@ struct UndoRecord {
   int32_t historyCount;
   int32_t changeCount;
   SquareChange changes[4];
-  int8_t checkState;
+  int8_t checkState;   // with sliderLines, copied as one word (as in the position)
   int16_t sliderLines;
   // A quiet move of a piece other than the king: changes[0] is (from, piece) and
   // changes[1] is (to, empty), which unmakeMove restores with one slot replacement.

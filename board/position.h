@@ -37,7 +37,9 @@ struct Position {
   mutable int8_t checkState;
   // The directions from the side to move's king square along which an enemy slider that
   // moves that way stands somewhere, blockers or not (bit d for direction d, see
-  // lineDirection), or SLIDER_LINES_UNKNOWN. Kept and brought back like checkState.
+  // lineDirection), or SLIDER_LINES_UNKNOWN. Kept and brought back like checkState, and
+  // together with it: make and unmake copy the two as one word (the undo record has them
+  // in the same order).
   mutable int16_t sliderLines;
 };
 
