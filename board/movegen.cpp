@@ -62,74 +62,90 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
   return o;
 }
 
-// The moves of the piece of side s on p, written from o on; returns the new end. The kind
-// is 1 .. 8: the gathering pass takes no other code as the mover's. ep is the en-passant
-// target, an empty square, or -1 when there is none.
+// The moves of one piece of side s on p, written from o on; each returns the new end.
 //
 // Pawns that do not promote, knights and kings write every candidate move and step the end
 // past it only when the move exists: whether a square is empty, enemy or own changes from
 // node to node and predicts badly as a branch. The caller leaves room for a whole piece's
 // moves (MAX_PIECE_MOVES), so the writes that do not count stay inside the buffer.
+//
+// Pawn: ep is the en-passant target, an empty square, or -1 when there is none.
 template <int W, int s>
-inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p, int kind, Move* o) {
+inline Move* addPawnMoves(const Position<W>& pos, uint32_t kinds, int ep, int p, Move* o) {
   using B = Board<W>;
   const PieceCode* board = pos.board;
-  if (kind == PAWN) {
-    const PawnSteps& steps = geometry<W>.pawnSteps[s][p];
-    if (!steps.promotes) {
-      for (int k = 0; k < 2; ++k) {
-        const int t = steps.captures[k];
-        const PieceCode victim = board[t];
-        const bool enPassant = t == ep;
-        const bool takes = isEnemy<s>(victim);
-        *o = B::compose(p, t, 0, enPassant ? EN_PASSANT_FLAGS : FLAG_CAPTURE);
-        o += enPassant | takes;
-      }
-      const bool pushes = board[steps.push] == 0;
-      *o = B::compose(p, steps.push);
-      o += pushes;
-      *o = B::compose(p, steps.doublePush);
-      o += pushes & (board[steps.doublePush] == 0);
-      return o;
-    }
-    // Every step of this pawn lands on its last row and promotes; it has no double push.
+  const PawnSteps& steps = geometry<W>.pawnSteps[s][p];
+  if (!steps.promotes) {
     for (int k = 0; k < 2; ++k) {
       const int t = steps.captures[k];
       const PieceCode victim = board[t];
-      if (t == ep)
-        *o++ = B::compose(p, t, 0, EN_PASSANT_FLAGS);
-      else if (isEnemy<s>(victim))
-        o = addPromotions<W>(o, kinds, p, t, FLAG_CAPTURE);
+      const bool enPassant = t == ep;
+      const bool takes = isEnemy<s>(victim);
+      *o = B::compose(p, t, 0, enPassant ? EN_PASSANT_FLAGS : FLAG_CAPTURE);
+      o += enPassant | takes;
     }
-    if (board[steps.push] == 0) o = addPromotions<W>(o, kinds, p, steps.push, 0);
-  } else if (kind == KNIGHT || kind == KING) {
-    // Leapers: every group of the walk is one square.
-    for (const uint8_t* w = walkLists<W>[kind].data[p]; *w != 0; w += 2) {
-      const int t = w[1];
-      const PieceCode v = board[t];
-      *o = B::compose(p, t, 0, v != 0 ? FLAG_CAPTURE : 0);
-      o += isTarget<s>(v);
-    }
-  } else {
-    // The movement table's walk: empty squares go on along the group, an occupied one
-    // (captured when it is the enemy's) ends it.
-    const uint8_t* w = walkLists<W>[kind].data[p];
-    for (int n = *w++; n != 0; n = *w++) {
-      const uint8_t* const end = w + n;
-      for (; w != end; ++w) {
-        const int t = *w;
-        const PieceCode v = board[t];
-        if (v == 0) {
-          *o++ = B::compose(p, t);
-        } else {
-          if (isEnemy<s>(v)) *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
-          break;
-        }
-      }
-      w = end;
-    }
+    const bool pushes = board[steps.push] == 0;
+    *o = B::compose(p, steps.push);
+    o += pushes;
+    *o = B::compose(p, steps.doublePush);
+    o += pushes & (board[steps.doublePush] == 0);
+    return o;
+  }
+  // Every step of this pawn lands on its last row and promotes; it has no double push.
+  for (int k = 0; k < 2; ++k) {
+    const int t = steps.captures[k];
+    const PieceCode victim = board[t];
+    if (t == ep)
+      *o++ = B::compose(p, t, 0, EN_PASSANT_FLAGS);
+    else if (isEnemy<s>(victim))
+      o = addPromotions<W>(o, kinds, p, t, FLAG_CAPTURE);
+  }
+  if (board[steps.push] == 0) o = addPromotions<W>(o, kinds, p, steps.push, 0);
+  return o;
+}
+
+// Knight or king: every group of the walk is one square.
+template <int W, int s>
+inline Move* addLeaperMoves(const Position<W>& pos, int p, int kind, Move* o) {
+  using B = Board<W>;
+  for (const uint8_t* w = walkLists<W>[kind].data[p]; *w != 0; w += 2) {
+    const int t = w[1];
+    const PieceCode v = pos.board[t];
+    *o = B::compose(p, t, 0, v != 0 ? FLAG_CAPTURE : 0);
+    o += isTarget<s>(v);
   }
   return o;
+}
+
+// The other kinds follow the movement table's walk: empty squares go on along the group,
+// an occupied one (captured when it is the enemy's) ends it.
+template <int W, int s>
+inline Move* addSliderMoves(const Position<W>& pos, int p, int kind, Move* o) {
+  using B = Board<W>;
+  const uint8_t* w = walkLists<W>[kind].data[p];
+  for (int n = *w++; n != 0; n = *w++) {
+    const uint8_t* const end = w + n;
+    for (; w != end; ++w) {
+      const int t = *w;
+      const PieceCode v = pos.board[t];
+      if (v == 0) {
+        *o++ = B::compose(p, t);
+      } else {
+        if (isEnemy<s>(v)) *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
+        break;
+      }
+    }
+    w = end;
+  }
+  return o;
+}
+
+// Any kind 1 .. 8: the gathering pass takes no other code as the mover's.
+template <int W, int s>
+inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p, int kind, Move* o) {
+  if (kind == PAWN) return addPawnMoves<W, s>(pos, kinds, ep, p, o);
+  if (kind == KNIGHT || kind == KING) return addLeaperMoves<W, s>(pos, p, kind, o);
+  return addSliderMoves<W, s>(pos, p, kind, o);
 }
 
 template <int W, int s>
@@ -140,11 +156,64 @@ inline Move* addCastlingMoves(const Position<W>& pos, Move* o) {
   return o;
 }
 
+// Rights stand for a king on its start square; the test matters only once a king has been
+// taken (possible from a set-up where the side not to move stands in check).
+template <int W, int s>
+inline bool mayCastle(const Position<W>& pos) {
+  return pos.castlingRights[s] != 0 && pos.board[pos.kingSquare[s]] == makeCode(s, KING) &&
+         !sideToMoveInCheck(pos);
+}
+
 // Keeps of the moves in scratch .. end what still fits behind o.
 inline Move* keepWhatFits(Move* o, Move* const outEnd, const Move* scratch, const Move* end) {
   const size_t n = std::min(size_t(end - scratch), size_t(outEnd - o));
   std::memcpy(o, scratch, sizeof(Move) * n);
   return o + n;
+}
+
+// An en-passant target is an empty square; one that holds a piece (a set-up can say so) is
+// no target at all, so a pawn takes en passant exactly where the target is.
+template <int W>
+inline int enPassantTarget(const Position<W>& pos) {
+  return pos.epSquare != 0 && pos.board[pos.epSquare] == 0 ? pos.epSquare : -1;
+}
+
+// Piece groups for grouped generation: pawns, leapers (knight and king), the other kinds.
+// GROUP_STEPS.bytes[g][c] is the size of a list entry for a code c ^ (side to move << 7) of
+// an own piece of group g, and 0 for every other code, so that each group's list takes its
+// entries without a branch.
+constexpr int PIECE_GROUPS = 3;
+struct GroupSteps {
+  uint8_t bytes[PIECE_GROUPS][256];
+  constexpr GroupSteps() : bytes() {
+    for (int kind = PAWN; kind <= KING; ++kind)
+      bytes[kind == PAWN ? 0 : kind == KNIGHT || kind == KING ? 1 : 2][kind] = uint8_t(sizeof(int));
+  }
+};
+inline constexpr GroupSteps GROUP_STEPS{};
+
+// The squares of side s's pieces in list order, gathered without a branch per piece: all of
+// them into one list (G = 1), or those of each piece group into a list of its own (G =
+// PIECE_GROUPS). The same pass notes the lines on which enemy sliders bear on the king
+// square, which makeMove's legality test will want. ends[g] receives the end of list g.
+template <int W, int s, int G>
+inline void gatherOwnSquares(const Position<W>& pos, int (&lists)[G][Position<W>::N], int* (&ends)[G]) {
+  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
+  unsigned lines = 0;
+  char* e[G];
+  for (int g = 0; g < G; ++g) e[g] = reinterpret_cast<char*>(lists[g]);
+  for (const int32_t *q = pos.pieceList, *const listEnd = q + pos.pieceCount; q != listEnd; ++q) {
+    const int p = *q;
+    const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
+    const unsigned v = ENEMY_SLIDER_LINES.lines[c];
+    for (int g = 0; g < G; ++g) {
+      std::memcpy(e[g], &p, sizeof p);
+      e[g] += G == 1 ? (v >> 8) * sizeof(int) : GROUP_STEPS.bytes[g][c];
+    }
+    lines |= kingLines[p] & v;
+  }
+  pos.sliderLines = int16_t(lines);
+  for (int g = 0; g < G; ++g) ends[g] = reinterpret_cast<int*>(e[g]);
 }
 
 }  // namespace
@@ -154,9 +223,7 @@ template <int W, int s>
 int generateMovesAs(const Engine<W>& engine, Move* out) {
   const Position<W>& pos = engine.position;
   const uint32_t kinds = engine.promotionKinds;
-  // An en-passant target is an empty square; one that holds a piece (a set-up can say so)
-  // is no target at all, so a pawn takes en passant exactly where the target is.
-  const int ep = pos.epSquare != 0 && pos.board[pos.epSquare] == 0 ? pos.epSquare : -1;
+  const int ep = enPassantTarget(pos);
 
   // Each piece writes straight into out while a whole piece's moves surely fit, and
   // otherwise into scratch, from where only what fits is kept.
@@ -164,38 +231,53 @@ int generateMovesAs(const Engine<W>& engine, Move* out) {
   Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
   Move* const outEnd = out + MOVE_LIST_CAPACITY;
   Move scratch[MAX_PIECE_MOVES];
-  // The side's own squares first, in list order, gathered without a branch per piece.
-  // The same pass notes the lines on which enemy sliders bear on the king square, which
-  // makeMove's legality test will want.
-  int own[Position<W>::N];
-  int* ownEnd = own;
-  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
-  unsigned lines = 0;
-  for (const int32_t *q = pos.pieceList, *const listEnd = q + pos.pieceCount; q != listEnd; ++q) {
+  int own[1][Position<W>::N];
+  int* ownEnd[1];
+  gatherOwnSquares<W, s, 1>(pos, own, ownEnd);
+  for (const int* q = own[0]; q != ownEnd[0]; ++q) {
     const int p = *q;
-    const unsigned v = ENEMY_SLIDER_LINES.lines[pos.board[p] ^ (s << 7)];
-    *ownEnd = p;
-    ownEnd += v >> 8;
-    lines |= kingLines[p] & v;
-  }
-  pos.sliderLines = int16_t(lines);
-  const int ownCount = int(ownEnd - own);
-  for (int i = 0; i < ownCount; ++i) {
-    const int p = own[i];
     const PieceCode c = pos.board[p];
     if (o <= roomy) [[likely]]
       o = addPieceMoves<W, s>(pos, kinds, ep, p, kindOf(c), o);
     else
       o = keepWhatFits(o, outEnd, scratch, addPieceMoves<W, s>(pos, kinds, ep, p, kindOf(c), scratch));
   }
-
-  // Rights stand for a king on its start square; the test matters only once a king has
-  // been taken (possible from a set-up where the side not to move stands in check).
-  if (pos.castlingRights[s] != 0 && pos.board[pos.kingSquare[s]] == makeCode(s, KING) && !sideToMoveInCheck(pos)) {
+  if (mayCastle<W, s>(pos)) {
     if (o <= roomy) [[likely]]
       o = addCastlingMoves<W, s>(pos, o);
     else
       o = keepWhatFits(o, outEnd, scratch, addCastlingMoves<W, s>(pos, scratch));
+  }
+  return int(o - out);
+}
+
+template <int W, int s>
+int generateMovesByGroupAs(const Engine<W>& engine, Move* out) {
+  const Position<W>& pos = engine.position;
+  const uint32_t kinds = engine.promotionKinds;
+  const int ep = enPassantTarget(pos);
+  int groups[PIECE_GROUPS][Position<W>::N];
+  int* ends[PIECE_GROUPS];
+  gatherOwnSquares<W, s, PIECE_GROUPS>(pos, groups, ends);
+  // Past this point a piece's moves might not all fit. Keeping the first moves in
+  // generation order is left to generateMovesAs.
+  Move* o = out;
+  Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
+  for (const int* q = groups[0]; q != ends[0]; ++q) {
+    if (o > roomy) return -1;
+    o = addPawnMoves<W, s>(pos, kinds, ep, *q, o);
+  }
+  for (const int* q = groups[1]; q != ends[1]; ++q) {
+    if (o > roomy) return -1;
+    o = addLeaperMoves<W, s>(pos, *q, kindOf(pos.board[*q]), o);
+  }
+  for (const int* q = groups[2]; q != ends[2]; ++q) {
+    if (o > roomy) return -1;
+    o = addSliderMoves<W, s>(pos, *q, kindOf(pos.board[*q]), o);
+  }
+  if (mayCastle<W, s>(pos)) {
+    if (o > roomy) return -1;
+    o = addCastlingMoves<W, s>(pos, o);
   }
   return int(o - out);
 }
@@ -210,6 +292,10 @@ template int generateMovesAs<8, WHITE>(const Engine<8>&, Move*);
 template int generateMovesAs<8, BLACK>(const Engine<8>&, Move*);
 template int generateMovesAs<10, WHITE>(const Engine<10>&, Move*);
 template int generateMovesAs<10, BLACK>(const Engine<10>&, Move*);
+template int generateMovesByGroupAs<8, WHITE>(const Engine<8>&, Move*);
+template int generateMovesByGroupAs<8, BLACK>(const Engine<8>&, Move*);
+template int generateMovesByGroupAs<10, WHITE>(const Engine<10>&, Move*);
+template int generateMovesByGroupAs<10, BLACK>(const Engine<10>&, Move*);
 template int generateMoves<8>(const Engine<8>&, Move*);
 template int generateMoves<10>(const Engine<10>&, Move*);
 

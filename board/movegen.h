@@ -20,4 +20,13 @@ int generateMoves(const Engine<W>& engine, Move* out);
 template <int W, int s>
 int generateMovesAs(const Engine<W>& engine, Move* out);
 
+// The moves of generateMovesAs in another order, for a caller that wants all of them but
+// not their order (perft's last ply): the pieces are taken by group, first the pawns, then
+// knights and kings, then the other kinds, each group in piece-list order, and castling
+// comes last. Runs of pieces of one kind keep the branches on the kind predictable. Returns
+// -1, with out holding nothing of use, for a position whose moves might not all fit: which
+// ones generateMovesAs keeps then depends on its order.
+template <int W, int s>
+int generateMovesByGroupAs(const Engine<W>& engine, Move* out);
+
 }  // namespace tessark

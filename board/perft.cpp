@@ -1,5 +1,7 @@
 #include "board/perft.h"
 
+#include <cstring>
+
 #include "board/makemove.h"
 #include "board/movegen.h"
 
@@ -29,13 +31,51 @@ inline void forEachLegalMove(Engine<W>& engine, Visit&& visit) {
     forEachLegalMoveAs<W, BLACK>(engine, visit);
 }
 
-// The last ply: every move is made and unmade, and each one makeMove accepts counts as a
-// leaf. A small function of its own, with no call inside, keeps the move's fields in
-// registers.
+// Making and unmaking moves reorders the piece list (see makeMove); nothing else about the
+// position depends on the order the moves were made in. Perft puts the list back as it found
+// it, so that counting leaves no trace on the order in which a later search generates moves.
+template <int W>
+struct ListOrder {
+  int32_t pieceList[Position<W>::N];
+  int32_t pieceIndex[Position<W>::N];
+
+  explicit ListOrder(const Position<W>& pos) {
+    std::memcpy(pieceList, pos.pieceList, sizeof pieceList);
+    std::memcpy(pieceIndex, pos.pieceIndex, sizeof pieceIndex);
+  }
+  void restore(Position<W>& pos) const {
+    std::memcpy(pos.pieceList, pieceList, sizeof pieceList);
+    std::memcpy(pos.pieceIndex, pieceIndex, sizeof pieceIndex);
+  }
+};
+
+// Makes and unmakes moves[0 .. count) and returns how many makeMove accepted. A small
+// function of its own, with no call inside, keeps the move's fields in registers.
 template <int W, int S>
-[[gnu::noinline, gnu::flatten]] uint64_t countLeaves(Engine<W>& engine) {
+[[gnu::noinline, gnu::flatten]] uint64_t countAccepted(Position<W>& pos, const Move* moves, int count) {
   uint64_t total = 0;
-  forEachLegalMoveAs<W, S>(engine, [&total](Move) { ++total; });
+  UndoRecord undo;
+  for (int i = 0; i < count; ++i) {
+    if (!makeMoveAs<W, S>(pos, moves[i], undo)) continue;
+    ++total;
+    unmakeMove(pos, undo);
+  }
+  return total;
+}
+
+// The last ply: every move is made and unmade, and each one makeMove accepts counts as a
+// leaf. The moves are made by piece group (see generateMovesByGroupAs), and the piece list
+// is put back afterwards: siblings then generate from lists in much the same order, which
+// keeps the branches of generation predictable from one to the next.
+template <int W, int S>
+[[gnu::noinline]] uint64_t countLeaves(Engine<W>& engine) {
+  Position<W>& pos = engine.position;
+  const ListOrder<W> order(pos);
+  Move moves[MOVE_LIST_CAPACITY];
+  int count = generateMovesByGroupAs<W, S>(engine, moves);
+  if (count < 0) count = generateMovesAs<W, S>(engine, moves);
+  const uint64_t total = countAccepted<W, S>(pos, moves, count);
+  order.restore(pos);
   return total;
 }
 
@@ -68,7 +108,11 @@ template <int W>
 uint64_t perft(int depth, Engine<W>& engine) {
   if (depth <= 0) return 1;
   const int levels = depth < PERFT_MAX_DEPTH ? depth : PERFT_MAX_DEPTH;
-  return engine.position.sideToMove == WHITE ? perftFrom<W, WHITE>(levels, engine) : perftFrom<W, BLACK>(levels, engine);
+  const ListOrder<W> order(engine.position);
+  const uint64_t total = engine.position.sideToMove == WHITE ? perftFrom<W, WHITE>(levels, engine)
+                                                             : perftFrom<W, BLACK>(levels, engine);
+  order.restore(engine.position);
+  return total;
 }
 
 template int legalMoves<8>(Engine<8>&, Move*);

@@ -26,6 +26,8 @@ int fillRootMoves(Engine<W>& engine, RootMove* list);
 // and no tree this deep could be counted in any case.
 constexpr int PERFT_MAX_DEPTH = 1000;
 
+// Counts the leaves of the legal move tree of `depth`, making and unmaking every move. The
+// position is left exactly as it was, the order of its piece list included.
 template <int W>
 uint64_t perft(int depth, Engine<W>& engine);
 

@@ -2,6 +2,9 @@
 // count up to a few hundred thousand leaves; perft_slow_test runs the deeper ones.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "board/makemove.h"
 #include "support/perft_suite.h"
 
 namespace tessark {
@@ -29,6 +32,50 @@ TEST(Perft, DepthZeroAndBelowCountOne) {
   EXPECT_EQ(perft(0, *normal), 1u);
   EXPECT_EQ(perft(1, *normal), 0u);
   EXPECT_EQ(perft(5, *normal), 0u);
+}
+
+// Making and unmaking moves reorders the piece list, and the last ply is made in another
+// order than the generated one. Perft puts the list back as it found it, with everything
+// else, so that a count changes nothing a later search would generate moves from.
+template <int W>
+void expectPositionKept(const char* fen, int depth) {
+  auto engine = test::engineAt<W>(fen);
+  Position<W>& pos = engine->position;
+  // The legal move list reorders the list, so that it no longer runs in square order.
+  Move moves[MOVE_LIST_CAPACITY];
+  legalMoves(*engine, moves);
+  const auto before = std::make_unique<Position<W>>(pos);
+  perft(depth, *engine);
+  SCOPED_TRACE(std::string(fen) + " depth " + std::to_string(depth));
+  EXPECT_EQ(pos.hash, before->hash);
+  EXPECT_EQ(std::memcmp(pos.board, before->board, sizeof pos.board), 0);
+  EXPECT_EQ(pos.pieceCount, before->pieceCount);
+  for (int i = 0; i < pos.pieceCount; ++i) {
+    EXPECT_EQ(pos.pieceList[i], before->pieceList[i]) << "slot " << i;
+    EXPECT_EQ(pos.pieceIndex[pos.pieceList[i]], i) << "slot " << i;
+  }
+  EXPECT_EQ(pos.epSquare, before->epSquare);
+  EXPECT_EQ(pos.sideToMove, before->sideToMove);
+  EXPECT_EQ(pos.halfmoveClock, before->halfmoveClock);
+  EXPECT_EQ(pos.castlingRights[0], before->castlingRights[0]);
+  EXPECT_EQ(pos.castlingRights[1], before->castlingRights[1]);
+  EXPECT_EQ(pos.material, before->material);
+  EXPECT_EQ(pos.pieceMaterial, before->pieceMaterial);
+  EXPECT_EQ(pos.kingSquare[0], before->kingSquare[0]);
+  EXPECT_EQ(pos.kingSquare[1], before->kingSquare[1]);
+  EXPECT_EQ(pos.historyCount, before->historyCount);
+  EXPECT_TRUE(positionIsConsistent(pos));
+}
+
+TEST(Perft, LeavesThePositionAsItFoundIt) {
+  // Castling both ways, en passant, promotions with and without capture, checks.
+  for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "1r2k2r/P1P3P1/8/3pP3/8/8/1p3p1p/R3K1NR w KQk d6 0 1",
+                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"})
+    for (int depth = 1; depth <= 3; ++depth) expectPositionKept<8>(fen, depth);
+  for (const char* fen : {"r4k3r/pppcqppapp/10/10/10/10/PPPCQPPAPP/R4K3R w KQkq - 0 1",
+                          "1r3k3r/P1P5P1/10/4pP4/10/10/1p5p1p/R4K2NR w KQk e6 0 1"})
+    for (int depth = 1; depth <= 2; ++depth) expectPositionKept<10>(fen, depth);
 }
 
 }  // namespace

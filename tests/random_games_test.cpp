@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,6 +180,7 @@ class Game {
     Position<W>& pos = engine_->position;
     Move moves[MOVE_LIST_CAPACITY];
     const int count = generateMoves(*engine_, moves);
+    expectSameMovesByGroup(moves, count);
     const Snapshot<W> before(pos);
     int legalCount = 0;
     for (int i = 0; i < count; ++i) {
@@ -194,6 +196,28 @@ class Game {
     }
     EXPECT_EQ(legalCount, legalMoves(*engine_, moves));
     return legalCount;
+  }
+
+  // Generation by piece group lists the same moves, pawns first, then knights and kings,
+  // then the other kinds, castling last.
+  void expectSameMovesByGroup(const Move* moves, int count) {
+    using B = Board<W>;
+    const Position<W>& pos = engine_->position;
+    Move byGroup[MOVE_LIST_CAPACITY];
+    const int n = pos.sideToMove == WHITE ? generateMovesByGroupAs<W, WHITE>(*engine_, byGroup)
+                                          : generateMovesByGroupAs<W, BLACK>(*engine_, byGroup);
+    ASSERT_EQ(n, count);
+    int group = 0;
+    for (int i = 0; i < n; ++i) {
+      const int kind = kindOf(pos.board[B::from(byGroup[i])]);
+      const int g = B::flags(byGroup[i]) & FLAG_CASTLE ? 3 : kind == PAWN ? 0 : kind == KNIGHT || kind == KING ? 1 : 2;
+      EXPECT_GE(g, group) << "move " << i;
+      group = g;
+    }
+    std::vector<Move> a(moves, moves + count), b(byGroup, byGroup + n);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
   }
 
   std::unique_ptr<Engine<W>> engine_;
