@@ -8,19 +8,24 @@
 namespace tessark {
 
 namespace {
-// Calls visit(move) for each generated move that makeMove accepts, while that move stands
-// on the board, and takes it back afterwards. S is the side to move. Each call keeps its
-// own move buffer and undo record.
+// Calls visit(move) for each of moves[0 .. count) that makeMove accepts, while that move
+// stands on the board, and takes it back afterwards. S is the side to move.
+template <int W, int S, class Visit>
+inline void forEachAccepted(Position<W>& pos, const Move* moves, int count, Visit&& visit) {
+  UndoRecord undo;
+  for (int i = 0; i < count; ++i) {
+    if (!makeMoveAs<W, S>(pos, moves[i], undo)) continue;
+    visit(moves[i]);
+    unmakeMove(pos, undo);
+  }
+}
+
+// The same for every generated move. Each call keeps its own move buffer and undo record.
 template <int W, int S, class Visit>
 inline void forEachLegalMoveAs(Engine<W>& engine, Visit&& visit) {
   Move moves[MOVE_LIST_CAPACITY];
   const int count = generateMovesAs<W, S>(engine, moves);
-  UndoRecord undo;
-  for (int i = 0; i < count; ++i) {
-    if (!makeMoveAs<W, S>(engine.position, moves[i], undo)) continue;
-    visit(moves[i]);
-    unmakeMove(engine.position, undo);
-  }
+  forEachAccepted<W, S>(engine.position, moves, count, visit);
 }
 
 template <int W, class Visit>
@@ -49,17 +54,12 @@ struct ListOrder {
   }
 };
 
-// Makes and unmakes moves[0 .. count) and returns how many makeMove accepted. A small
-// function of its own, with no call inside, keeps the move's fields in registers.
+// How many of moves[0 .. count) makeMove accepts. A small function of its own, with no
+// call inside, keeps the move's fields in registers.
 template <int W, int S>
 [[gnu::noinline, gnu::flatten]] uint64_t countAccepted(Position<W>& pos, const Move* moves, int count) {
   uint64_t total = 0;
-  UndoRecord undo;
-  for (int i = 0; i < count; ++i) {
-    if (!makeMoveAs<W, S>(pos, moves[i], undo)) continue;
-    ++total;
-    unmakeMove(pos, undo);
-  }
+  forEachAccepted<W, S>(pos, moves, count, [&total](Move) { ++total; });
   return total;
 }
 
