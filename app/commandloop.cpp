@@ -110,7 +110,7 @@ bool CommandLoop::handle(Engine<W>& engine, std::string_view word, std::string_v
     const int clamped = depth > PERFT_MAX_DEPTH ? PERFT_MAX_DEPTH : depth < 0 ? 0 : int(depth);
     char text[32];
     const int n = std::snprintf(text, sizeof text, "%llu\n",
-                                static_cast<unsigned long long>(perft(clamped, engine)));
+                                static_cast<unsigned long long>(perft(clamped, engine.position)));
     reply({text, size_t(n)});
   } else if (word == "quit") {
     return false;

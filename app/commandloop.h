@@ -41,9 +41,6 @@ class CommandLoop {
 
   Engine<8>& normalEngine() { return *engine8_; }
   Engine<10>& capablancaEngine() { return *engine10_; }
-  bool capablancaSelected() const { return capablanca_; }
-  bool forceMode() const { return forceMode_; }
-  int32_t timeBudget() const { return timeBudget_; }
 
  private:
   template <int W>

@@ -3,9 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "app/output.h"
 #include "board/geometry.h"
-#include "board/perft.h"
+#include "search/root.h"
 
 namespace tessark {
 
@@ -63,7 +62,7 @@ Move parseMoveText(Engine<W>& engine, std::string_view word) {
   // moves reorders the piece list, and with it the order of later generation, so the list
   // is made whether or not the squares exist.
   RootMove list[MOVE_LIST_CAPACITY];
-  const int count = fillRootMoves(engine, list);
+  const int count = fillRootMoves(engine.position, list);
   // Squares off the board name no move: only files a to the W-th letter and ranks 1 to 8.
   if (fromFile < 0 || toFile < 0 || fromRank < 1 || fromRank > 8 || toRank < 1 || toRank > 8) return 0;
   const int from = int(8 - fromRank) * W + fromFile;
@@ -91,17 +90,9 @@ int formatMove(Move move, char* out) {
   return n;
 }
 
-template <int W>
-void printMove(Move move) {
-  char text[8];
-  const int n = formatMove<W>(move, text);
-  writeOutput(text, size_t(n));
-}
-
 #define TESSARK_INSTANTIATE(W)                                         \
   template Move parseMoveText<W>(Engine<W>&, std::string_view);       \
-  template int formatMove<W>(Move, char*);                             \
-  template void printMove<W>(Move);
+  template int formatMove<W>(Move, char*);
 TESSARK_INSTANTIATE(8)
 TESSARK_INSTANTIATE(10)
 #undef TESSARK_INSTANTIATE

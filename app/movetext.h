@@ -17,8 +17,4 @@ Move parseMoveText(Engine<W>& engine, std::string_view word);
 template <int W>
 int formatMove(Move move, char* out);
 
-// Writes the move's text to standard output, with nothing after it.
-template <int W>
-void printMove(Move move);
-
 }  // namespace tessark

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
-#include "app/clock.h"
-#include "app/output.h"
 #include "app/movetext.h"
+#include "app/output.h"
 #include "board/makemove.h"
-#include "board/perft.h"
+#include "search/clock.h"
 #include "search/root.h"
 
 namespace tessark {
@@ -14,7 +13,7 @@ namespace tessark {
 template <int W>
 void think(Engine<W>& engine, int32_t timeBudget) {
   RootMove rootMoves[MOVE_LIST_CAPACITY];
-  const int count = fillRootMoves(engine, rootMoves);
+  const int count = fillRootMoves(engine.position, rootMoves);
   const uint32_t start = tickCount();
   Move bestMove = 0;
   engine.stopFlag = false;
@@ -28,13 +27,14 @@ void think(Engine<W>& engine, int32_t timeBudget) {
     Move reported = 0;
     int score;
     if (i == 1) {
-      score = searchRoot(engine, reported, 1, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE);
+      score = searchRoot(engine, reported, 1, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE, printThinkingLine<W>);
     } else {
       const int lo = previous - ASPIRATION_MARGIN < -SCORE_INFINITE ? -SCORE_INFINITE : previous - ASPIRATION_MARGIN;
       const int hi = previous + ASPIRATION_MARGIN > SCORE_INFINITE ? SCORE_INFINITE : previous + ASPIRATION_MARGIN;
-      score = searchRoot(engine, reported, i, count, rootMoves, lo, hi);
+      score = searchRoot(engine, reported, i, count, rootMoves, lo, hi, printThinkingLine<W>);
       if (score <= lo || score >= hi)
-        score = searchRoot(engine, reported, i, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE);
+        score = searchRoot(engine, reported, i, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE,
+                           printThinkingLine<W>);
     }
     if (reported != 0) bestMove = reported;
     if (engine.stopFlag) break;
@@ -50,9 +50,8 @@ void think(Engine<W>& engine, int32_t timeBudget) {
 }
 
 template <int W>
-void printThinkingLine(Engine<W>& engine, int depth, int score, int beta) {
+void printThinkingLine(const Engine<W>& engine, int depth, int score, int beta) {
   const Move* pv = engine.plyRecords[0].pv;
-  engine.rootBestMove = pv[0];
   const uint32_t elapsed = tickCount() - engine.searchStartTick;
   const char mark = score >= beta ? '+' : ' ';
   // The whole line is formatted first and written at once.
@@ -69,7 +68,7 @@ void printThinkingLine(Engine<W>& engine, int depth, int score, int beta) {
 
 template void think<8>(Engine<8>&, int32_t);
 template void think<10>(Engine<10>&, int32_t);
-template void printThinkingLine<8>(Engine<8>&, int, int, int);
-template void printThinkingLine<10>(Engine<10>&, int, int, int);
+template void printThinkingLine<8>(const Engine<8>&, int, int, int);
+template void printThinkingLine<10>(const Engine<10>&, int, int, int);
 
 }  // namespace tessark

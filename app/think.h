@@ -19,6 +19,6 @@ void think(Engine<W>& engine, int32_t timeBudget);
 
 // One line of thinking output: depth, fail-high mark, score, centiseconds, nodes, PV.
 template <int W>
-void printThinkingLine(Engine<W>& engine, int depth, int score, int beta);
+void printThinkingLine(const Engine<W>& engine, int depth, int score, int beta);
 
 }  // namespace tessark

@@ -49,7 +49,7 @@ void keepBest(Timing& best, const Timing& run, bool first) {
 template <int W>
 Timing timeOurPerft(tessark::Engine<W>& engine, int depth) {
   const Clock::time_point start = Clock::now();
-  const uint64_t count = tessark::perft(depth, engine);
+  const uint64_t count = tessark::perft(depth, engine.position);
   return {count, secondsSince(start)};
 }
 

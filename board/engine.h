@@ -17,7 +17,6 @@ template <int W>
 struct Engine {
   static constexpr int N = Board<W>::N;
   Position<W> position{};
-  uint32_t promotionKinds = Board<W>::promotionKinds;
   uint8_t historyCounters[2][16][N]{};
   TranspositionTable transpositionTable;
   Move rootBestMove = 0;

@@ -202,8 +202,9 @@ inline void gatherOwnSquares(const Position<W>& pos, int (&lists)[G][Position<W>
   unsigned lines = 0;
   char* e[G];
   for (int g = 0; g < G; ++g) e[g] = reinterpret_cast<char*>(lists[g]);
-  for (const int32_t *q = pos.pieceList, *const listEnd = q + pos.pieceCount; q != listEnd; ++q) {
-    const int p = *q;
+  // One list: piece-list order. Group lists: square order, whatever the list's order.
+  for (int i = 0, n = G == 1 ? pos.pieceCount : Position<W>::N; i < n; ++i) {
+    const int p = G == 1 ? pos.pieceList[i] : i;
     const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
     const unsigned v = ENEMY_SLIDER_LINES.lines[c];
     for (int g = 0; g < G; ++g) {
@@ -220,9 +221,8 @@ inline void gatherOwnSquares(const Position<W>& pos, int (&lists)[G][Position<W>
 
 // Generation for side s to move.
 template <int W, int s>
-int generateMovesAs(const Engine<W>& engine, Move* out) {
-  const Position<W>& pos = engine.position;
-  const uint32_t kinds = engine.promotionKinds;
+int generateMovesAs(const Position<W>& pos, Move* out) {
+  constexpr uint32_t kinds = Board<W>::promotionKinds;
   const int ep = enPassantTarget(pos);
 
   // Each piece writes straight into out while a whole piece's moves surely fit, and
@@ -252,9 +252,8 @@ int generateMovesAs(const Engine<W>& engine, Move* out) {
 }
 
 template <int W, int s>
-int generateMovesByGroupAs(const Engine<W>& engine, Move* out) {
-  const Position<W>& pos = engine.position;
-  const uint32_t kinds = engine.promotionKinds;
+int generateMovesByGroupAs(const Position<W>& pos, Move* out) {
+  constexpr uint32_t kinds = Board<W>::promotionKinds;
   const int ep = enPassantTarget(pos);
   int groups[PIECE_GROUPS][Position<W>::N];
   int* ends[PIECE_GROUPS];
@@ -283,20 +282,19 @@ int generateMovesByGroupAs(const Engine<W>& engine, Move* out) {
 }
 
 template <int W>
-int generateMoves(const Engine<W>& engine, Move* out) {
-  return engine.position.sideToMove == WHITE ? generateMovesAs<W, WHITE>(engine, out)
-                                             : generateMovesAs<W, BLACK>(engine, out);
+int generateMoves(const Position<W>& pos, Move* out) {
+  return pos.sideToMove == WHITE ? generateMovesAs<W, WHITE>(pos, out) : generateMovesAs<W, BLACK>(pos, out);
 }
 
-template int generateMovesAs<8, WHITE>(const Engine<8>&, Move*);
-template int generateMovesAs<8, BLACK>(const Engine<8>&, Move*);
-template int generateMovesAs<10, WHITE>(const Engine<10>&, Move*);
-template int generateMovesAs<10, BLACK>(const Engine<10>&, Move*);
-template int generateMovesByGroupAs<8, WHITE>(const Engine<8>&, Move*);
-template int generateMovesByGroupAs<8, BLACK>(const Engine<8>&, Move*);
-template int generateMovesByGroupAs<10, WHITE>(const Engine<10>&, Move*);
-template int generateMovesByGroupAs<10, BLACK>(const Engine<10>&, Move*);
-template int generateMoves<8>(const Engine<8>&, Move*);
-template int generateMoves<10>(const Engine<10>&, Move*);
+template int generateMovesAs<8, WHITE>(const Position<8>&, Move*);
+template int generateMovesAs<8, BLACK>(const Position<8>&, Move*);
+template int generateMovesAs<10, WHITE>(const Position<10>&, Move*);
+template int generateMovesAs<10, BLACK>(const Position<10>&, Move*);
+template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*);
+template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*);
+template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*);
+template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*);
+template int generateMoves<8>(const Position<8>&, Move*);
+template int generateMoves<10>(const Position<10>&, Move*);
 
 }  // namespace tessark

@@ -4,7 +4,7 @@
 // attacked is left to makeMove. The search's move order starts from this order.
 #pragma once
 
-#include "board/engine.h"
+#include "board/position.h"
 #include "board/types.h"
 
 namespace tessark {
@@ -14,19 +14,20 @@ namespace tessark {
 // that keeps the first MOVE_LIST_CAPACITY of them. Entries past the returned number, within
 // that room, may be overwritten with candidates that did not count.
 template <int W>
-int generateMoves(const Engine<W>& engine, Move* out);
+int generateMoves(const Position<W>& pos, Move* out);
 
 // generateMoves when the caller knows that s is the side to move.
 template <int W, int s>
-int generateMovesAs(const Engine<W>& engine, Move* out);
+int generateMovesAs(const Position<W>& pos, Move* out);
 
 // The moves of generateMovesAs in another order, for a caller that wants all of them but
 // not their order (perft's last ply): the pieces are taken by group, first the pawns, then
-// knights and kings, then the other kinds, each group in piece-list order, and castling
-// comes last. Runs of pieces of one kind keep the branches on the kind predictable. Returns
+// knights and kings, then the other kinds, each group in square order, and castling comes
+// last. Runs of pieces of one kind, taken in an order that does not change with the piece
+// list's, keep the branches of generation predictable from one node to the next. Returns
 // -1, with out holding nothing of use, for a position whose moves might not all fit: which
 // ones generateMovesAs keeps then depends on its order.
 template <int W, int s>
-int generateMovesByGroupAs(const Engine<W>& engine, Move* out);
+int generateMovesByGroupAs(const Position<W>& pos, Move* out);
 
 }  // namespace tessark

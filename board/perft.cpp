@@ -2,43 +2,14 @@
 
 #include <cstring>
 
-#include "board/makemove.h"
-#include "board/movegen.h"
+#include "board/legal.h"
 
 namespace tessark {
 
 namespace {
-// Calls visit(move) for each of moves[0 .. count) that makeMove accepts, while that move
-// stands on the board, and takes it back afterwards. S is the side to move.
-template <int W, int S, class Visit>
-inline void forEachAccepted(Position<W>& pos, const Move* moves, int count, Visit&& visit) {
-  UndoRecord undo;
-  for (int i = 0; i < count; ++i) {
-    if (!makeMoveAs<W, S>(pos, moves[i], undo)) continue;
-    visit(moves[i]);
-    unmakeMove(pos, undo);
-  }
-}
-
-// The same for every generated move. Each call keeps its own move buffer and undo record.
-template <int W, int S, class Visit>
-inline void forEachLegalMoveAs(Engine<W>& engine, Visit&& visit) {
-  Move moves[MOVE_LIST_CAPACITY];
-  const int count = generateMovesAs<W, S>(engine, moves);
-  forEachAccepted<W, S>(engine.position, moves, count, visit);
-}
-
-template <int W, class Visit>
-inline void forEachLegalMove(Engine<W>& engine, Visit&& visit) {
-  if (engine.position.sideToMove == WHITE)
-    forEachLegalMoveAs<W, WHITE>(engine, visit);
-  else
-    forEachLegalMoveAs<W, BLACK>(engine, visit);
-}
-
-// Making and unmaking moves reorders the piece list (see makeMove); nothing else about the
-// position depends on the order the moves were made in. Perft puts the list back as it found
-// it, so that counting leaves no trace on the order in which a later search generates moves.
+// The piece list as it stood when a node was entered. Only its first pieceCount slots, and
+// the pieceIndex entries of occupied squares, mean anything; the whole arrays are copied
+// because fixed-size copies are the cheapest.
 template <int W>
 struct ListOrder {
   int32_t pieceList[Position<W>::N];
@@ -63,63 +34,150 @@ template <int W, int S>
   return total;
 }
 
-// The last ply: every move is made and unmade, and each one makeMove accepts counts as a
-// leaf. The moves are made by piece group (see generateMovesByGroupAs), and the piece list
-// is put back afterwards: siblings then generate from lists in much the same order, which
-// keeps the branches of generation predictable from one to the next.
+// Making a move and taking it back reorders the piece list (swap-removal, then appends at
+// the end), and the order decides what any later generation from the position does. So the
+// last ply, which makes its moves by piece group, must leave the list as making them in
+// generation order would have left it. What one move, made and taken back, does to the list:
+// - a quiet move, a capture and a capturing promotion move the mover's square to the last
+//   slot and the square that stood there into the mover's old slot; once the mover stands
+//   last, its further moves change nothing;
+// - a promotion without capture leaves the list as it was;
+// - en passant and castling touch two or three squares in ways of their own.
+// Generation takes the pieces in list order, all moves of one piece together, and castling
+// last. Without en passant, the pieces that move thus rotate through their slots and the
+// last one, whichever order they are taken in: the grouped order and generation order touch
+// the same slots, and the slots of generation order's result can simply be written over the
+// grouped result. Castling is then made last, as generation order makes it. A node with an
+// en-passant capture (rare) restores the list and replays generation order exactly.
+template <int W>
+struct Rotation {
+  static constexpr int N = Position<W>::N;
+  static constexpr int WORDS = (N + 63) / 64;
+  // Bit k: the piece in slot k has a move that moves it last, or an en-passant capture.
+  uint64_t moved[WORDS] = {};
+  bool enPassant = false;
+  int firstCastle;  // index of the first castling move, or the move count
+
+  Rotation(const Position<W>& pos, const Move* moves, int count) : firstCastle(count) {
+    using B = Board<W>;
+    constexpr Move CAPTURE = Move(FLAG_CAPTURE) << B::flagShift;
+    constexpr Move SPECIAL = Move(FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
+    constexpr Move PROMOTION = Move(15) << B::promotionShift;
+    for (int i = 0; i < count; ++i) {
+      const Move m = moves[i];
+      const int slot = pos.pieceIndex[B::from(m)];
+      if ((m & (SPECIAL | PROMOTION)) == 0 || (m & (SPECIAL | CAPTURE)) == CAPTURE) [[likely]] {
+        moved[slot >> 6] |= uint64_t(1) << (slot & 63);
+      } else if (B::flags(m) & FLAG_CASTLE) {
+        // Castling comes last in both orders.
+        firstCastle = i;
+        break;
+      } else if (B::flags(m) & FLAG_EN_PASSANT) {
+        enPassant = true;
+      }
+    }
+  }
+};
+
+// The slots that generation order's rotation writes, with what it writes there.
+template <int W>
+struct RotatedSlots {
+  int slots[Position<W>::N];
+  int squares[Position<W>::N];
+  int count = 0;
+
+  RotatedSlots(const Position<W>& pos, const Rotation<W>& rotation) {
+    const int last = pos.pieceCount - 1;
+    const int first = pos.pieceList[last];
+    int carried = first;  // what the last slot holds
+    int firstSlot = -1;   // where `first` went
+    for (int w = 0; w < Rotation<W>::WORDS; ++w) {
+      for (uint64_t bits = rotation.moved[w]; bits != 0; bits &= bits - 1) {
+        const int slot = 64 * w + __builtin_ctzll(bits);
+        if (slot == last) {
+          // The piece that stood last, taken after every other: it now stands where the
+          // first of them stood, unless it was the only one.
+          if (firstSlot < 0) break;
+          slots[count] = firstSlot, squares[count++] = carried;
+          carried = first;
+          break;
+        }
+        if (firstSlot < 0) firstSlot = slot;
+        slots[count] = slot, squares[count++] = carried;
+        carried = pos.pieceList[slot];
+      }
+    }
+    slots[count] = last, squares[count++] = carried;
+  }
+  void write(Position<W>& pos) const {
+    for (int i = 0; i < count; ++i) {
+      pos.pieceList[slots[i]] = squares[i];
+      pos.pieceIndex[squares[i]] = slots[i];
+    }
+  }
+};
+
+// Makes and takes back every move of a node in generation order, as perft's plain recursion
+// would at its last ply, for the piece list's sake only.
 template <int W, int S>
-[[gnu::noinline]] uint64_t countLeaves(Engine<W>& engine) {
-  Position<W>& pos = engine.position;
-  const ListOrder<W> order(pos);
+void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count) {
+  using B = Board<W>;
+  int32_t entryList[Position<W>::N];
+  std::memcpy(entryList, pos.pieceList, sizeof entryList);
+  UndoRecord undo;
+  // Pieces in list order as generation takes them; a piece's moves are together.
+  for (int slot = 0, n = pos.pieceCount; slot < n; ++slot)
+    for (int i = 0; i < count; ++i)
+      if (B::from(moves[i]) == entryList[slot] && (B::flags(moves[i]) & FLAG_CASTLE) == 0 &&
+          makeMoveAs<W, S>(pos, moves[i], undo))
+        unmakeMove(pos, undo);
+  for (int i = 0; i < count; ++i)
+    if ((B::flags(moves[i]) & FLAG_CASTLE) != 0 && makeMoveAs<W, S>(pos, moves[i], undo)) unmakeMove(pos, undo);
+}
+
+// The last ply: every move is made and unmade, and each one makeMove accepts counts as a
+// leaf. The moves are made by piece group (see generateMovesByGroupAs): runs of one kind
+// keep the branches of generation and make predictable. The piece list is then brought to
+// the order that generation order gives (see Rotation).
+template <int W, int S>
+[[gnu::noinline]] uint64_t countLeaves(Position<W>& pos) {
   Move moves[MOVE_LIST_CAPACITY];
-  int count = generateMovesByGroupAs<W, S>(engine, moves);
-  if (count < 0) count = generateMovesAs<W, S>(engine, moves);
-  const uint64_t total = countAccepted<W, S>(pos, moves, count);
-  order.restore(pos);
+  const int count = generateMovesByGroupAs<W, S>(pos, moves);
+  if (count < 0) return countAccepted<W, S>(pos, moves, generateMovesAs<W, S>(pos, moves));
+  const Rotation<W> rotation(pos, moves, count);
+  if (rotation.enPassant) [[unlikely]] {
+    const ListOrder<W> entry(pos);
+    const uint64_t total = countAccepted<W, S>(pos, moves, count);
+    entry.restore(pos);
+    replayInGenerationOrder<W, S>(pos, moves, count);
+    return total;
+  }
+  const RotatedSlots<W> rotated(pos, rotation);
+  uint64_t total = countAccepted<W, S>(pos, moves, rotation.firstCastle);
+  rotated.write(pos);
+  if (rotation.firstCastle < count)
+    total += countAccepted<W, S>(pos, moves + rotation.firstCastle, count - rotation.firstCastle);
   return total;
 }
 
 // The side to move alternates with the depth, so every level knows it when compiling.
 template <int W, int S>
-uint64_t perftFrom(int depth, Engine<W>& engine) {
-  if (depth == 1) return countLeaves<W, S>(engine);
+uint64_t perftFrom(int depth, Position<W>& pos) {
+  if (depth == 1) return countLeaves<W, S>(pos);
   uint64_t total = 0;
-  forEachLegalMoveAs<W, S>(engine, [&](Move) { total += perftFrom<W, 1 - S>(depth - 1, engine); });
+  forEachLegalMoveAs<W, S>(pos, [&](Move) { total += perftFrom<W, 1 - S>(depth - 1, pos); });
   return total;
 }
 }  // namespace
 
 template <int W>
-int legalMoves(Engine<W>& engine, Move* out) {
-  int legal = 0;
-  forEachLegalMove(engine, [&](Move move) { out[legal++] = move; });
-  return legal;
-}
-
-template <int W>
-int fillRootMoves(Engine<W>& engine, RootMove* list) {
-  Move moves[MOVE_LIST_CAPACITY];
-  const int count = legalMoves(engine, moves);
-  for (int i = 0; i < count; ++i) list[i] = {moves[i], 0, -SCORE_INFINITE};
-  return count;
-}
-
-template <int W>
-uint64_t perft(int depth, Engine<W>& engine) {
+uint64_t perft(int depth, Position<W>& pos) {
   if (depth <= 0) return 1;
   const int levels = depth < PERFT_MAX_DEPTH ? depth : PERFT_MAX_DEPTH;
-  const ListOrder<W> order(engine.position);
-  const uint64_t total = engine.position.sideToMove == WHITE ? perftFrom<W, WHITE>(levels, engine)
-                                                             : perftFrom<W, BLACK>(levels, engine);
-  order.restore(engine.position);
-  return total;
+  return pos.sideToMove == WHITE ? perftFrom<W, WHITE>(levels, pos) : perftFrom<W, BLACK>(levels, pos);
 }
 
-template int legalMoves<8>(Engine<8>&, Move*);
-template int legalMoves<10>(Engine<10>&, Move*);
-template int fillRootMoves<8>(Engine<8>&, RootMove*);
-template int fillRootMoves<10>(Engine<10>&, RootMove*);
-template uint64_t perft<8>(int, Engine<8>&);
-template uint64_t perft<10>(int, Engine<10>&);
+template uint64_t perft<8>(int, Position<8>&);
+template uint64_t perft<10>(int, Position<10>&);
 
 }  // namespace tessark

@@ -13,7 +13,9 @@
 #include "app/commandloop.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/legal.h"
 #include "board/perft.h"
+#include "search/root.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace tessark;
@@ -60,7 +62,7 @@ struct Harness {
   void checkEveryMove() {
     Position<W>& pos = engine->position;
     Move moves[MOVE_LIST_CAPACITY];
-    const int count = generateMoves(*engine, moves);
+    const int count = generateMoves(engine->position, moves);
     FUZZ_CHECK(count >= 0 && count <= MOVE_LIST_CAPACITY);
     *before = pos;
     for (int i = 0; i < count; ++i) {
@@ -80,7 +82,7 @@ struct Harness {
     Position<W>& pos = engine->position;
     Move moves[MOVE_LIST_CAPACITY];
     for (size_t k = 0; k < 4 && k < text.size(); ++k) {
-      const int count = legalMoves(*engine, moves);
+      const int count = legalMoves(engine->position, moves);
       if (count == 0) return;
       const Move move = moves[static_cast<unsigned char>(text[k]) % unsigned(count)];
       UndoRecord undo;

@@ -12,7 +12,9 @@
 #include "app/commandloop.h"
 #include "app/movetext.h"
 #include "board/makemove.h"
+#include "board/legal.h"
 #include "board/perft.h"
+#include "search/root.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace tessark;
@@ -48,12 +50,12 @@ struct Harness {
     constexpr unsigned count = sizeof POSITIONS8 / sizeof POSITIONS8[0];
     FUZZ_CHECK(setupFromFen(pos, table[positionIndex % count]));
     Move legal[MOVE_LIST_CAPACITY];
-    int legalCount = legalMoves(*engine, legal);
+    int legalCount = legalMoves(engine->position, legal);
     for (const char c : plies) {
       if (legalCount == 0) break;
       UndoRecord undo;
       FUZZ_CHECK(makeMove(pos, legal[static_cast<unsigned char>(c) % unsigned(legalCount)], undo));
-      legalCount = legalMoves(*engine, legal);
+      legalCount = legalMoves(engine->position, legal);
     }
     *before = pos;
     size_t start = 0;

@@ -1,7 +1,7 @@
 #include "search/nodes.h"
 
-#include "app/clock.h"
 #include "board/engine.h"
+#include "search/clock.h"
 
 namespace tessark {
 

@@ -26,7 +26,7 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
                 bool tacticalOnly) {
   using B = Board<W>;
   Position<W>& pos = engine.position;
-  list.count = generateMoves(engine, list.moves);
+  list.count = generateMoves(engine.position, list.moves);
   list.scoreShift = B::scoreShift;
   list.maxScore = B::maxScore;
   const int base = B::maxScore >> 1;

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "board/engine.h"
-#include "board/perft.h"
+#include "search/root.h"
 
 namespace tessark {
 

@@ -1,7 +1,7 @@
 #include "search/root.h"
 
-#include "app/think.h"
 #include "board/attack.h"
+#include "board/legal.h"
 #include "board/makemove.h"
 #include "search/ordering.h"
 #include "search/pvs.h"
@@ -9,8 +9,16 @@
 namespace tessark {
 
 template <int W>
-int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove* rootMoves, int alpha,
-               int beta) {
+int fillRootMoves(Position<W>& pos, RootMove* list) {
+  Move moves[MOVE_LIST_CAPACITY];
+  const int count = legalMoves(pos, moves);
+  for (int i = 0; i < count; ++i) list[i] = {moves[i], 0, -SCORE_INFINITE};
+  return count;
+}
+
+template <int W>
+int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove* rootMoves, int alpha, int beta,
+               RootImprovement<W> report) {
   Position<W>& pos = engine.position;
   engine.rootBestMove = 0;
   bestMove = 0;
@@ -43,7 +51,8 @@ int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove
       r.searchScore = g;
       if (g > alpha) {
         updatePv(engine, 0, r.move);
-        printThinkingLine(engine, depth, g, beta);
+        engine.rootBestMove = r.move;
+        report(engine, depth, g, beta);
         if (g >= beta) break;
         alpha = g;
       }
@@ -59,7 +68,9 @@ int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove
   return best;
 }
 
-template int searchRoot<8>(Engine<8>&, Move&, int, int, RootMove*, int, int);
-template int searchRoot<10>(Engine<10>&, Move&, int, int, RootMove*, int, int);
+template int fillRootMoves<8>(Position<8>&, RootMove*);
+template int fillRootMoves<10>(Position<10>&, RootMove*);
+template int searchRoot<8>(Engine<8>&, Move&, int, int, RootMove*, int, int, RootImprovement<8>);
+template int searchRoot<10>(Engine<10>&, Move&, int, int, RootMove*, int, int, RootImprovement<10>);
 
 }  // namespace tessark

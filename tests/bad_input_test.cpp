@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/movetext.h"
+#include "board/legal.h"
 #include "board/perft.h"
+#include "search/root.h"
 #include "support/engine_process.h"
 #include "support/tables.h"
 
@@ -223,7 +225,7 @@ std::vector<std::string> legalTexts(const std::string& fen) {
   auto engine = std::make_unique<Engine<W>>();
   EXPECT_TRUE(setupFromFen(engine->position, fen));
   Move moves[MOVE_LIST_CAPACITY];
-  const int count = legalMoves(*engine, moves);
+  const int count = legalMoves(engine->position, moves);
   std::vector<std::string> texts;
   for (int i = 0; i < count; ++i) {
     char text[8];

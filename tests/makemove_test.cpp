@@ -16,7 +16,9 @@
 #include "board/attack.h"
 #include "board/engine.h"
 #include "board/makemove.h"
+#include "board/legal.h"
 #include "board/perft.h"
+#include "search/root.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
 #include "support/tables.h"
@@ -120,7 +122,7 @@ void randomGames(const char* fen, uint32_t seed, int games, int plies, GameStats
     std::vector<Step> line;
     for (int ply = 0; ply < plies; ++ply) {
       Move moves[MOVE_LIST_CAPACITY];
-      const int count = generateMoves(*engine, moves);
+      const int count = generateMoves(engine->position, moves);
       const bool inCheck = isAttacked(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove);
       // Try moves in random order until one stands; every refusal must change nothing.
       std::shuffle(moves, moves + count, rng);
@@ -544,7 +546,7 @@ TEST(KingCapture, SearchesFromPositionsWithAKingEnPriseStayConsistent) {
     think(*engine, INT32_MAX);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(positionIsConsistent(engine->position)) << fen;
-    perft(3, *engine);
+    perft(3, engine->position);
     EXPECT_TRUE(positionIsConsistent(engine->position)) << fen;
   }
 }

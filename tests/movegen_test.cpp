@@ -13,7 +13,9 @@
 #include "board/geometry.h"
 #include "board/movegen.h"
 #include "board/movetables.h"
+#include "board/legal.h"
 #include "board/perft.h"
+#include "search/root.h"
 #include "support/tables.h"
 
 namespace tessark {
@@ -26,7 +28,7 @@ using test::moveText;
 template <int W>
 std::vector<Move> generated(const Engine<W>& engine) {
   Move moves[MOVE_LIST_CAPACITY];
-  const int count = generateMoves(engine, moves);
+  const int count = generateMoves(engine.position, moves);
   return std::vector<Move>(moves, moves + count);
 }
 
@@ -229,7 +231,7 @@ TEST(MoveGeneration, CrowdedBoards) {
   auto withPawns = engineAt<10>("1n1n1n1n1k/P1P1P1P1PA/ACACACAC1A/A1C1A1C2Q/Q8C/C3C3C1/Q8C/AQCQAQCQAK w - - 0 1");
   constexpr Move GUARD = 0xA5A5A5A5u;
   std::vector<Move> buffer(MOVE_LIST_CAPACITY + 64, GUARD);
-  const int count = generateMoves(*withPawns, buffer.data());
+  const int count = generateMoves(withPawns->position, buffer.data());
   EXPECT_EQ(count, 406);  // 405 for the pieces and pawns, one king step
   for (size_t i = size_t(MOVE_LIST_CAPACITY); i < buffer.size(); ++i)
     ASSERT_EQ(buffer[i], GUARD) << "written past the room of MOVE_LIST_CAPACITY moves at " << i;
@@ -237,7 +239,7 @@ TEST(MoveGeneration, CrowdedBoards) {
   for (int i = 0; i < count; ++i) promotions += Board<10>::promotion(buffer[size_t(i)]) != 0;
   EXPECT_EQ(promotions, 84);
   Move moves[MOVE_LIST_CAPACITY];
-  EXPECT_EQ(legalMoves(*withPawns, moves), 406);
+  EXPECT_EQ(legalMoves(withPawns->position, moves), 406);
 }
 
 TEST(LegalMoves, MateStalemateAndStart) {
@@ -245,22 +247,22 @@ TEST(LegalMoves, MateStalemateAndStart) {
   Move moves[MOVE_LIST_CAPACITY];
   RootMove roots[MOVE_LIST_CAPACITY];
   EXPECT_GT(generated(*mate).size(), 0u);
-  EXPECT_EQ(legalMoves(*mate, moves), 0);
-  EXPECT_EQ(fillRootMoves(*mate, roots), 0);
+  EXPECT_EQ(legalMoves(mate->position, moves), 0);
+  EXPECT_EQ(fillRootMoves(mate->position, roots), 0);
 
   auto stalemate = engineAt<8>("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  EXPECT_EQ(legalMoves(*stalemate, moves), 0);
+  EXPECT_EQ(legalMoves(stalemate->position, moves), 0);
   auto stalemate10 = engineAt<10>("9k/7Q2/8K1/10/10/10/10/10 b - - 0 1");
-  EXPECT_EQ(legalMoves(*stalemate10, moves), 0);
+  EXPECT_EQ(legalMoves(stalemate10->position, moves), 0);
 
   auto start = engineAt<8>("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   const uint64_t hash = start->position.hash;
   const std::vector<Move> all = generated(*start);
-  const int count = legalMoves(*start, moves);
+  const int count = legalMoves(start->position, moves);
   EXPECT_EQ(std::vector<Move>(moves, moves + count), all);
   EXPECT_EQ(start->position.hash, hash);
   EXPECT_TRUE(positionIsConsistent(start->position));
-  ASSERT_EQ(fillRootMoves(*start, roots), 20);
+  ASSERT_EQ(fillRootMoves(start->position, roots), 20);
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(roots[i].move, all[size_t(i)]);
     EXPECT_EQ(roots[i].subtreeNodes, 0u);
@@ -273,7 +275,7 @@ TEST(LegalMoves, PinnedPieceAndCheckFiltering) {
   // next to the enemy king or onto the square the bishop covers.
   auto engine = engineAt<8>("4r3/8/7b/8/8/8/4R3/4K1k1 w - - 0 1");
   Move moves[MOVE_LIST_CAPACITY];
-  const int count = legalMoves(*engine, moves);
+  const int count = legalMoves(engine->position, moves);
   std::string out;
   for (int i = 0; i < count; ++i) out += moveText<8>(moves[i]) + " ";
   EXPECT_EQ(out, "e2e3 e2e4 e2e5 e2e6 e2e7 e2e8 e1d1 ");
@@ -294,7 +296,7 @@ void expectSliderLines(const char* fen, const char* king, std::vector<const char
   EXPECT_EQ(pos.sliderLines, expected) << fen;
   EXPECT_EQ(sliderLines(pos), expected) << fen;
   Move moves[MOVE_LIST_CAPACITY];
-  const int count = legalMoves(*engine, moves);
+  const int count = legalMoves(engine->position, moves);
   std::vector<std::string> texts;
   for (int i = 0; i < count; ++i) texts.push_back(moveText<W>(moves[i]));
   std::sort(texts.begin(), texts.end());

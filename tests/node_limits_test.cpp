@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/clock.h"
+#include "search/clock.h"
 #include "app/think.h"
 #include "board/engine.h"
 #include "search/pvs.h"

@@ -23,7 +23,9 @@
 #include "app/movetext.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/legal.h"
 #include "board/perft.h"
+#include "search/root.h"
 #include "support/engine_process.h"
 #include "support/tables.h"
 
@@ -128,7 +130,7 @@ class Game {
     Move lastMove[2] = {0, 0};
     for (int ply = 0; ply < maxPlies; ++ply) {
       Move legal[MOVE_LIST_CAPACITY];
-      const int count = checkAllMoves ? checkEveryMove(legal) : legalMoves(*engine_, legal);
+      const int count = checkAllMoves ? checkEveryMove(legal) : legalMoves(engine_->position, legal);
       if (::testing::Test::HasFailure()) return texts;
       if (count == 0) {
         ++tally.mates;
@@ -179,7 +181,7 @@ class Game {
   int checkEveryMove(Move* legal) {
     Position<W>& pos = engine_->position;
     Move moves[MOVE_LIST_CAPACITY];
-    const int count = generateMoves(*engine_, moves);
+    const int count = generateMoves(engine_->position, moves);
     expectSameMovesByGroup(moves, count);
     const Snapshot<W> before(pos);
     int legalCount = 0;
@@ -194,25 +196,28 @@ class Game {
       EXPECT_TRUE(before.matches(pos)) << "move " << i << " of " << count;
       if (::testing::Test::HasFailure()) return 0;
     }
-    EXPECT_EQ(legalCount, legalMoves(*engine_, moves));
+    EXPECT_EQ(legalCount, legalMoves(engine_->position, moves));
     return legalCount;
   }
 
   // Generation by piece group lists the same moves, pawns first, then knights and kings,
-  // then the other kinds, castling last.
+  // then the other kinds, castling last; within a group the pieces come in square order.
   void expectSameMovesByGroup(const Move* moves, int count) {
     using B = Board<W>;
     const Position<W>& pos = engine_->position;
     Move byGroup[MOVE_LIST_CAPACITY];
-    const int n = pos.sideToMove == WHITE ? generateMovesByGroupAs<W, WHITE>(*engine_, byGroup)
-                                          : generateMovesByGroupAs<W, BLACK>(*engine_, byGroup);
+    const int n = pos.sideToMove == WHITE ? generateMovesByGroupAs<W, WHITE>(engine_->position, byGroup)
+                                          : generateMovesByGroupAs<W, BLACK>(engine_->position, byGroup);
     ASSERT_EQ(n, count);
-    int group = 0;
+    int group = 0, from = -1;
     for (int i = 0; i < n; ++i) {
       const int kind = kindOf(pos.board[B::from(byGroup[i])]);
       const int g = B::flags(byGroup[i]) & FLAG_CASTLE ? 3 : kind == PAWN ? 0 : kind == KNIGHT || kind == KING ? 1 : 2;
       EXPECT_GE(g, group) << "move " << i;
-      group = g;
+      if (g == group && g < 3) {
+        EXPECT_GE(B::from(byGroup[i]), from) << "move " << i;
+      }
+      group = g, from = B::from(byGroup[i]);
     }
     std::vector<Move> a(moves, moves + count), b(byGroup, byGroup + n);
     std::sort(a.begin(), a.end());
@@ -292,8 +297,8 @@ void playBeyondTheHistory(const std::string& fen, uint64_t seed) {
   EXPECT_EQ(game.playOn(random, 40, Style::Random, false, true, tally).size(), 40u);
   EXPECT_EQ(pos.historyCount, HISTORY_CAPACITY);
   Move moves[MOVE_LIST_CAPACITY];
-  const int legal = legalMoves(game.engine(), moves);
-  EXPECT_EQ(perft(1, game.engine()), uint64_t(legal));
+  const int legal = legalMoves(game.engine().position, moves);
+  EXPECT_EQ(perft(1, game.engine().position), uint64_t(legal));
   EXPECT_TRUE(positionIsConsistent(pos));
 }
 
@@ -321,7 +326,7 @@ void protocolGames(const std::vector<std::string>& starts, int gamesPerStart, ui
       for (const std::string& t : texts) input += t + "\n";
       input += "perft 1\n";
       Move moves[MOVE_LIST_CAPACITY];
-      expected += std::to_string(legalMoves(game.engine(), moves)) + "\n";
+      expected += std::to_string(legalMoves(game.engine().position, moves)) + "\n";
     }
   }
 }

@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/clock.h"
+#include "search/clock.h"
 #include "app/movetext.h"
 #include "board/engine.h"
 #include "board/movegen.h"
+#include "board/legal.h"
 #include "board/perft.h"
+#include "search/root.h"
 #include "eval/evaluate.h"
 #include "eval/exchange.h"
 #include "search/nodes.h"
@@ -34,7 +36,7 @@ using test::moveText;
 template <int W>
 Move generatedMove(const Engine<W>& engine, std::string_view text) {
   Move moves[MOVE_LIST_CAPACITY];
-  const int count = generateMoves(engine, moves);
+  const int count = generateMoves(engine.position, moves);
   for (int i = 0; i < count; ++i)
     if (moveText<W>(moves[i]) == text) return moves[i];
   ADD_FAILURE() << "no generated move " << text;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "board/engine.h"
+#include "board/legal.h"
 #include "board/perft.h"
+#include "search/root.h"
 #include "support/tables.h"
 
 namespace tessark::test {
@@ -62,7 +64,7 @@ void runCase(Engine<W>& engine, const PerftCase& c) {
     return;
   }
   const uint64_t hash = engine.position.hash;
-  const uint64_t got = perft(c.depth, engine);
+  const uint64_t got = perft(c.depth, engine.position);
   if (got != c.count)
     ADD_FAILURE() << c.variant << " \"" << c.fen << "\" depth " << c.depth << ": expected " << c.count
                   << ", got " << got << " (perft.txt line " << c.line << ")";
