@@ -10,7 +10,6 @@
 
 namespace tessark {
 
-constexpr int MAX_ITERATIONS = 59;
 constexpr int ASPIRATION_MARGIN = 10;
 constexpr int32_t FIRST_ITERATION_SPAN = 0x3FFFFFFF;
 

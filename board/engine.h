@@ -27,7 +27,7 @@ struct Engine {
   int32_t deadlineTick = 0;
   bool stopFlag = false;
   // Depth cap of the think's iteration loop; only benchmarks and tests set it.
-  int maxIterations = 59;
+  int maxIterations = MAX_ITERATIONS;
 
   Engine() {
     transpositionTable.entries.reset(new HashEntry[TT_ENTRY_COUNT]());

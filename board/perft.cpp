@@ -1,5 +1,6 @@
 #include "board/perft.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "board/legal.h"
@@ -174,7 +175,9 @@ template <int W>
 uint64_t perft(int depth, Position<W>& pos) {
   if (depth <= 0) return 1;
   const int levels = depth < PERFT_MAX_DEPTH ? depth : PERFT_MAX_DEPTH;
-  return pos.sideToMove == WHITE ? perftFrom<W, WHITE>(levels, pos) : perftFrom<W, BLACK>(levels, pos);
+  const uint64_t total = pos.sideToMove == WHITE ? perftFrom<W, WHITE>(levels, pos) : perftFrom<W, BLACK>(levels, pos);
+  assert(positionIsConsistent(pos));
+  return total;
 }
 
 template uint64_t perft<8>(int, Position<8>&);

@@ -14,6 +14,8 @@ namespace tessark {
 constexpr int PV_LENGTH = 122;
 constexpr int PLY_RECORD_COUNT = 124;
 constexpr int CLOCK_CHECK_INTERVAL = 1000;
+// The deepest iteration a think runs.
+constexpr int MAX_ITERATIONS = 59;
 
 struct PlyRecord {
   Move mateKiller;
