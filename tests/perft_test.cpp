@@ -2,10 +2,13 @@
 // count up to a few hundred thousand leaves; perft_slow_test runs the deeper ones.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <string>
 
 #include "board/makemove.h"
+#include "support/moves.h"
 #include "support/perft_suite.h"
+#include "support/snapshot.h"
 
 namespace tessark {
 namespace {
@@ -18,10 +21,9 @@ TEST(Perft, ReferenceCountsUpToAFewHundredThousandLeaves) {
 }
 
 TEST(Perft, DepthZeroAndBelowCountOne) {
-  test::ensureTables();
-  auto normal = std::make_unique<Engine<8>>();
+  auto normal = test::freshEngine<8>();
   ASSERT_TRUE(setupFromFen(normal->position, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
-  auto wide = std::make_unique<Engine<10>>();
+  auto wide = test::freshEngine<10>();
   ASSERT_TRUE(setupFromFen(wide->position, "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1"));
   for (int depth : {0, -1, -1000}) {
     EXPECT_EQ(perft(depth, *normal), 1u) << depth;
@@ -42,28 +44,14 @@ void expectPositionKept(const char* fen, int depth) {
   auto engine = test::engineAt<W>(fen);
   Position<W>& pos = engine->position;
   // The legal move list reorders the list, so that it no longer runs in square order.
-  Move moves[MOVE_LIST_CAPACITY];
-  legalMoves(*engine, moves);
-  const auto before = std::make_unique<Position<W>>(pos);
+  test::legalList(*engine);
+  const test::Snapshot<W> before(pos);
   perft(depth, *engine);
   SCOPED_TRACE(std::string(fen) + " depth " + std::to_string(depth));
-  EXPECT_EQ(pos.hash, before->hash);
-  EXPECT_EQ(std::memcmp(pos.board, before->board, sizeof pos.board), 0);
-  EXPECT_EQ(pos.pieceCount, before->pieceCount);
-  for (int i = 0; i < pos.pieceCount; ++i) {
-    EXPECT_EQ(pos.pieceList[i], before->pieceList[i]) << "slot " << i;
-    EXPECT_EQ(pos.pieceIndex[pos.pieceList[i]], i) << "slot " << i;
-  }
-  EXPECT_EQ(pos.epSquare, before->epSquare);
-  EXPECT_EQ(pos.sideToMove, before->sideToMove);
-  EXPECT_EQ(pos.halfmoveClock, before->halfmoveClock);
-  EXPECT_EQ(pos.castlingRights[0], before->castlingRights[0]);
-  EXPECT_EQ(pos.castlingRights[1], before->castlingRights[1]);
-  EXPECT_EQ(pos.material, before->material);
-  EXPECT_EQ(pos.pieceMaterial, before->pieceMaterial);
-  EXPECT_EQ(pos.kingSquare[0], before->kingSquare[0]);
-  EXPECT_EQ(pos.kingSquare[1], before->kingSquare[1]);
-  EXPECT_EQ(pos.historyCount, before->historyCount);
+  // Every field, with pieceIndex agreeing with the list, and the list in the same order.
+  EXPECT_TRUE(before.matches(pos));
+  for (int i = 0; i < std::min(pos.pieceCount, Board<W>::N); ++i)
+    EXPECT_EQ(pos.pieceList[i], before.pieceList[i]) << "slot " << i;
   EXPECT_TRUE(positionIsConsistent(pos));
 }
 
