@@ -14,15 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/movetext.h"
-#include "board/legal.h"
-#include "board/perft.h"
-#include "search/root.h"
 #include "support/engine_process.h"
+#include "support/moves.h"
 #include "support/tables.h"
 
 using namespace tessark;
-using tessark::test::ensureTables;
+using tessark::test::illegal;
 using tessark::test::runEngine;
 
 namespace {
@@ -36,8 +33,6 @@ struct Case {
 };
 
 std::string operator""_s(const char* text, size_t size) { return std::string(text, size); }
-
-std::string illegal(const std::string& word) { return "Illegal move: " + word + "\n"; }
 
 const std::string START_AFTER_E4_E5 = "force\ne2e4\ne7e5\nperft 1\n";
 
@@ -221,17 +216,7 @@ std::string lastMove(const std::string& output) {
 
 template <int W>
 std::vector<std::string> legalTexts(const std::string& fen) {
-  ensureTables();
-  auto engine = std::make_unique<Engine<W>>();
-  EXPECT_TRUE(setupFromFen(engine->position, fen));
-  Move moves[MOVE_LIST_CAPACITY];
-  const int count = legalMoves(engine->position, moves);
-  std::vector<std::string> texts;
-  for (int i = 0; i < count; ++i) {
-    char text[8];
-    texts.emplace_back(text, size_t(formatMove<W>(moves[i], text)));
-  }
-  return texts;
+  return test::moveTexts<W>(test::legalList(*test::engineAt<W>(fen)));
 }
 
 // Queens everywhere and kings in the open: checks go on and on, each extending the

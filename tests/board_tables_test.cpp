@@ -15,6 +15,7 @@
 #include "board/geometry.h"
 #include "board/movetables.h"
 #include "board/zobrist.h"
+#include "support/moves.h"
 #include "support/tables.h"
 
 namespace tessark {
@@ -206,25 +207,25 @@ std::vector<int> walk(int kind, int from, const std::set<int>& occupied) {
   return visited;
 }
 
-int sq8(const char* name) { return (name[0] - 'a') + 8 * (8 - (name[1] - '0')); }
+using test::squareAt;
 
 std::vector<int> squares8(std::initializer_list<const char*> names) {
   std::vector<int> out;
-  for (const char* n : names) out.push_back(sq8(n));
+  for (const char* n : names) out.push_back(squareAt<8>(n));
   return out;
 }
 
 TEST_F(BoardTables, QueenWalkFromD4) {
-  const int d4 = sq8("d4");
+  const int d4 = squareAt<8>("d4");
   EXPECT_EQ(walk<8>(QUEEN, d4, {}),
             squares8({"e3", "f2", "g1", "e5", "f6", "g7", "h8", "c5", "b6", "a7", "c3", "b2", "a1",
                       "d3", "d2", "d1", "d5", "d6", "d7", "d8", "e4", "f4", "g4", "h4", "c4", "b4",
                       "a4"}));
-  EXPECT_EQ(walk<8>(QUEEN, d4, {sq8("e5")}),
+  EXPECT_EQ(walk<8>(QUEEN, d4, {squareAt<8>("e5")}),
             squares8({"e3", "f2", "g1", "e5", "c5", "b6", "a7", "c3", "b2", "a1", "d3", "d2", "d1",
                       "d5", "d6", "d7", "d8", "e4", "f4", "g4", "h4", "c4", "b4", "a4"}));
   // A blocker on the last square of a ray jumps on to the next ray as well.
-  EXPECT_EQ(walk<8>(QUEEN, d4, {sq8("a4"), sq8("g1")}).size(), 27u);
+  EXPECT_EQ(walk<8>(QUEEN, d4, {squareAt<8>("a4"), squareAt<8>("g1")}).size(), 27u);
 }
 
 TEST_F(BoardTables, RookSeesAFileAndARankFromEverySquare) {

@@ -11,92 +11,31 @@
 #include <string>
 #include <vector>
 
-#include "app/movetext.h"
-#include "app/think.h"
 #include "board/attack.h"
 #include "board/engine.h"
 #include "board/makemove.h"
 #include "board/legal.h"
 #include "board/perft.h"
 #include "search/root.h"
-#include "board/movegen.h"
 #include "board/zobrist.h"
+#include "support/moves.h"
+#include "support/snapshot.h"
 #include "support/tables.h"
 
 namespace tessark {
 namespace {
 
 using test::engineAt;
-
-// Everything make and unmake must restore. The piece list is compared as a set: unmake
-// may hand the squares back in another order, and with it another pieceIndex, whose
-// agreement with the list positionIsConsistent checks.
-template <int W>
-struct Snapshot {
-  static constexpr int N = Board<W>::N;
-  std::vector<PieceCode> board;
-  std::vector<int> pieceSquares;
-  uint64_t hash;
-  int material, pieceMaterial, kingWhite, kingBlack, rightsWhite, rightsBlack, epSquare;
-  int halfmoveClock, sideToMove, historyCount, pieceCount;
-  std::vector<uint64_t> history;
-
-  explicit Snapshot(const Position<W>& pos)
-      : board(pos.board, pos.board + N),
-        pieceSquares(pos.pieceList, pos.pieceList + pos.pieceCount),
-        hash(pos.hash),
-        material(pos.material),
-        pieceMaterial(pos.pieceMaterial),
-        kingWhite(pos.kingSquare[WHITE]),
-        kingBlack(pos.kingSquare[BLACK]),
-        rightsWhite(pos.castlingRights[WHITE]),
-        rightsBlack(pos.castlingRights[BLACK]),
-        epSquare(pos.epSquare),
-        halfmoveClock(pos.halfmoveClock),
-        sideToMove(pos.sideToMove),
-        historyCount(pos.historyCount),
-        pieceCount(pos.pieceCount),
-        history(pos.history, pos.history + pos.historyCount) {
-    std::sort(pieceSquares.begin(), pieceSquares.end());
-  }
-  bool operator==(const Snapshot&) const = default;
-};
-
-template <int W>
-std::string describe(const Snapshot<W>& a, const Snapshot<W>& b) {
-  std::string out;
-  if (a.board != b.board) out += " board";
-  if (a.pieceSquares != b.pieceSquares) out += " pieceList";
-  if (a.hash != b.hash) out += " hash";
-  if (a.material != b.material || a.pieceMaterial != b.pieceMaterial) out += " material";
-  if (a.kingWhite != b.kingWhite || a.kingBlack != b.kingBlack) out += " kingSquare";
-  if (a.rightsWhite != b.rightsWhite || a.rightsBlack != b.rightsBlack) out += " castlingRights";
-  if (a.epSquare != b.epSquare) out += " epSquare";
-  if (a.halfmoveClock != b.halfmoveClock) out += " halfmoveClock";
-  if (a.sideToMove != b.sideToMove) out += " sideToMove";
-  if (a.historyCount != b.historyCount || a.history != b.history) out += " history";
-  if (a.pieceCount != b.pieceCount) out += " pieceCount";
-  return out.empty() ? "nothing" : out;
-}
-
-template <int W>
-std::string text(Move move) {
-  char buffer[16];
-  return std::string(buffer, size_t(formatMove<W>(move, buffer)));
-}
-
-template <int W>
-Move moveOf(Engine<W>& engine, const char* word) {
-  const Move m = parseMoveText(engine, word);
-  EXPECT_NE(m, 0u) << word << " is not legal here";
-  return m;
-}
+using test::generatedList;
+using test::legalMove;
+using test::moveText;
+using test::Snapshot;
 
 // Plays a legal move given as text and checks the result is consistent.
 template <int W>
 UndoRecord play(Engine<W>& engine, const char* word) {
   UndoRecord undo{};
-  EXPECT_TRUE(makeMove(engine.position, moveOf(engine, word), undo)) << word;
+  EXPECT_TRUE(makeMove(engine.position, legalMove(engine, word), undo)) << word;
   EXPECT_TRUE(positionIsConsistent(engine.position)) << "after " << word;
   return undo;
 }
@@ -121,11 +60,11 @@ void randomGames(const char* fen, uint32_t seed, int games, int plies, GameStats
     };
     std::vector<Step> line;
     for (int ply = 0; ply < plies; ++ply) {
-      Move moves[MOVE_LIST_CAPACITY];
-      const int count = generateMoves(engine->position, moves);
+      std::vector<Move> moves = generatedList(*engine);
+      const int count = int(moves.size());
       const bool inCheck = isAttacked(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove);
       // Try moves in random order until one stands; every refusal must change nothing.
-      std::shuffle(moves, moves + count, rng);
+      std::shuffle(moves.begin(), moves.end(), rng);
       Move chosen = 0;
       UndoRecord undo{};
       const Snapshot<W> before(pos);
@@ -136,34 +75,32 @@ void randomGames(const char* fen, uint32_t seed, int games, int plies, GameStats
       } else {
         // Special moves first now and then, so every game meets them when they arise.
         if (rng() % 2 == 0)
-          std::stable_partition(moves, moves + count, [](Move m) {
+          std::stable_partition(moves.begin(), moves.end(), [](Move m) {
             return Board<W>::promotion(m) != 0 || (Board<W>::flags(m) & (FLAG_CASTLE | FLAG_EN_PASSANT));
           });
         int i = 0;
         for (; i < count; ++i) {
-          if (makeMove(pos, moves[i], undo)) break;
+          if (makeMove(pos, moves[size_t(i)], undo)) break;
           ++stats.refused;
-          const Snapshot<W> after(pos);
-          ASSERT_EQ(after, before) << "refused " << text<W>(moves[i]) << " changed " << describe(after, before);
+          ASSERT_TRUE(before.matches(pos)) << "refused " << moveText<W>(moves[size_t(i)]);
         }
         if (i == count) break;  // mate or stalemate: start the next game
-        chosen = moves[i];
+        chosen = moves[size_t(i)];
         const uint32_t flags = Board<W>::flags(chosen);
         stats.castles += (flags & FLAG_CASTLE) != 0;
         stats.enPassants += (flags & FLAG_EN_PASSANT) != 0;
         stats.promotions += Board<W>::promotion(chosen) != 0;
         stats.captures += (flags & FLAG_CAPTURE) != 0;
       }
-      ASSERT_TRUE(positionIsConsistent(pos)) << "after " << text<W>(chosen) << " at ply " << ply;
+      ASSERT_TRUE(positionIsConsistent(pos)) << "after " << moveText<W>(chosen) << " at ply " << ply;
       line.push_back({chosen, undo, before});
       ++stats.plies;
 
       // Now and then take the move straight back and play it again.
       if (rng() % 4 == 0) {
         unmakeMove(pos, undo);
-        const Snapshot<W> restored(pos);
         ASSERT_TRUE(positionIsConsistent(pos));
-        ASSERT_EQ(restored, before) << "unmake of " << text<W>(chosen) << " left " << describe(restored, before);
+        ASSERT_TRUE(before.matches(pos)) << "unmake of " << moveText<W>(chosen);
         ASSERT_TRUE(makeMove(pos, chosen, line.back().undo));
       }
     }
@@ -171,9 +108,7 @@ void randomGames(const char* fen, uint32_t seed, int games, int plies, GameStats
     while (!line.empty()) {
       unmakeMove(pos, line.back().undo);
       ASSERT_TRUE(positionIsConsistent(pos));
-      const Snapshot<W> restored(pos);
-      ASSERT_EQ(restored, line.back().before) << "unmake of " << text<W>(line.back().move) << " left "
-                                              << describe(restored, line.back().before);
+      ASSERT_TRUE(line.back().before.matches(pos)) << "unmake of " << moveText<W>(line.back().move);
       line.pop_back();
     }
   }
@@ -208,17 +143,15 @@ void expectOrderingBitsIgnored(const char* fen, std::vector<const char*> words) 
   for (const char* word : words) {
     auto plain = engineAt<W>(fen);
     auto marked = engineAt<W>(fen);
-    const Move m = moveOf(*plain, word);
+    const Move m = legalMove(*plain, word);
     UndoRecord a{}, b{};
     ASSERT_TRUE(makeMove(plain->position, m, a)) << word;
     ASSERT_TRUE(makeMove(marked->position, m | FLAG_GOOD_CAPTURE << B::flagShift | Move(B::maxScore) << B::scoreShift, b))
         << word;
-    const Snapshot<W> x(plain->position), y(marked->position);
-    EXPECT_EQ(x, y) << word << ": " << describe(x, y);
+    EXPECT_TRUE(Snapshot<W>(plain->position).matches(marked->position)) << word;
     EXPECT_TRUE(positionIsConsistent(marked->position)) << word;
     unmakeMove(marked->position, b);
-    const Snapshot<W> back(marked->position), start(engineAt<W>(fen)->position);
-    EXPECT_EQ(back, start) << word << ": " << describe(back, start);
+    EXPECT_TRUE(Snapshot<W>(engineAt<W>(fen)->position).matches(marked->position)) << word;
   }
 }
 
@@ -239,12 +172,12 @@ TEST(MakeUnmake, RefusedMoveChangesNothing) {
   UndoRecord undo{};
   // The pinned rook leaving the file.
   EXPECT_FALSE(makeMove(pos, Board<8>::compose(44, 43), undo));
-  EXPECT_EQ(Snapshot<8>(pos), before) << describe(Snapshot<8>(pos), before);
+  EXPECT_TRUE(before.matches(pos));
   // The king stepping onto the file of the rook beside it.
   ASSERT_TRUE(setupFromFen(pos, "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1"));
   const Snapshot<8> kingBefore(pos);
   EXPECT_FALSE(makeMove(pos, Board<8>::compose(60, 59), undo));  // e1d1 along the d-file
-  EXPECT_EQ(Snapshot<8>(pos), kingBefore) << describe(Snapshot<8>(pos), kingBefore);
+  EXPECT_TRUE(kingBefore.matches(pos));
 }
 
 TEST(MakeUnmake, NullMove) {
@@ -262,9 +195,9 @@ TEST(MakeUnmake, NullMove) {
   EXPECT_TRUE(positionIsConsistent(pos));
   Snapshot<8> expected = before;
   expected.hash = pos.hash, expected.sideToMove = WHITE, expected.epSquare = 0, expected.halfmoveClock = 6;
-  EXPECT_EQ(Snapshot<8>(pos), expected) << describe(Snapshot<8>(pos), expected);
+  EXPECT_TRUE(expected.matches(pos));
   unmakeMove(pos, undo);
-  EXPECT_EQ(Snapshot<8>(pos), before);
+  EXPECT_TRUE(before.matches(pos));
 
   // Two null moves in a row and a null move at the clock's limit.
   ASSERT_TRUE(setupFromFen(pos, "4k3/8/8/8/8/8/8/4K3 w - - 255 1"));
@@ -410,7 +343,7 @@ TEST(MakeUnmake, EnPassantRemovesThePassedPawn) {
   EXPECT_EQ(pos.halfmoveClock, 0);
   unmakeMove(pos, undo);
   EXPECT_TRUE(positionIsConsistent(pos));
-  EXPECT_EQ(Snapshot<8>(pos), before) << describe(Snapshot<8>(pos), before);
+  EXPECT_TRUE(before.matches(pos));
 
   auto black = engineAt<10>("5k4/10/10/10/7pP1/10/10/5K4 b - i3 0 1");
   const UndoRecord blackUndo = play(*black, "h4i3");
@@ -439,7 +372,7 @@ TEST(MakeUnmake, HistoryNeverOverflows) {
   undos.reserve(PLIES);
   // The knights shuttle back and forth as in a long game played move by move.
   for (int ply = 0; ply < PLIES; ++ply) {
-    const Move move = moveOf(*engine, shuffle[ply % 4]);
+    const Move move = legalMove(*engine, shuffle[ply % 4]);
     undos.push_back({});
     ASSERT_TRUE(makeMove(pos, move, undos.back()));
     ASSERT_LE(pos.historyCount, HISTORY_CAPACITY);
@@ -454,7 +387,7 @@ TEST(MakeUnmake, HistoryNeverOverflows) {
     undos.pop_back();
   }
   EXPECT_TRUE(positionIsConsistent(pos));
-  EXPECT_EQ(Snapshot<8>(pos), start) << describe(Snapshot<8>(pos), start);
+  EXPECT_TRUE(start.matches(pos));
 }
 
 TEST(DrawRules, ClockBareKingsAndRepetition) {
@@ -541,10 +474,7 @@ TEST(KingCapture, SearchesFromPositionsWithAKingEnPriseStayConsistent) {
                           "r3k2r/8/8/8/8/8/4Q3/R3K2R w KQkq - 0 1",
                           "r3k2r/8/8/8/8/8/4q3/R3K2R b KQkq - 0 1"}) {
     auto engine = test::engineAt<8>(fen);
-    engine->maxIterations = 4;
-    testing::internal::CaptureStdout();
-    think(*engine, INT32_MAX);
-    testing::internal::GetCapturedStdout();
+    test::thinkOutput(*engine, 4);
     EXPECT_TRUE(positionIsConsistent(engine->position)) << fen;
     perft(3, engine->position);
     EXPECT_TRUE(positionIsConsistent(engine->position)) << fen;

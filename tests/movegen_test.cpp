@@ -7,36 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "app/movetext.h"
 #include "board/attack.h"
 #include "board/engine.h"
 #include "board/geometry.h"
 #include "board/movegen.h"
 #include "board/movetables.h"
-#include "board/legal.h"
-#include "board/perft.h"
-#include "search/root.h"
+#include "support/moves.h"
 #include "support/tables.h"
 
 namespace tessark {
 namespace {
 
 using test::engineAt;
-
+using test::generatedList;
+using test::legalList;
 using test::moveText;
-
-template <int W>
-std::vector<Move> generated(const Engine<W>& engine) {
-  Move moves[MOVE_LIST_CAPACITY];
-  const int count = generateMoves(engine.position, moves);
-  return std::vector<Move>(moves, moves + count);
-}
+using test::moveTexts;
+using test::squareAt;
 
 // The generated moves as space-separated text, optionally only those from one square.
 template <int W>
 std::string listText(const Engine<W>& engine, int from = -1) {
   std::string out;
-  for (Move m : generated(engine)) {
+  for (Move m : generatedList(engine)) {
     if (from >= 0 && Board<W>::from(m) != from) continue;
     if (!out.empty()) out += ' ';
     out += moveText<W>(m);
@@ -44,17 +37,12 @@ std::string listText(const Engine<W>& engine, int from = -1) {
   return out;
 }
 
-template <int W>
-int square(const char* name) {
-  return (name[0] - 'a') + W * (8 - (name[1] - '0'));
-}
-
 TEST(MoveGeneration, StartPositionOrder) {
   auto engine = engineAt<8>("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   EXPECT_EQ(listText(*engine),
             "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
             "b1a3 b1c3 g1f3 g1h3");
-  for (Move m : generated(*engine)) EXPECT_EQ(Board<8>::flags(m), 0u) << moveText<8>(m);
+  for (Move m : generatedList(*engine)) EXPECT_EQ(Board<8>::flags(m), 0u) << moveText<8>(m);
 
   auto black = engineAt<8>("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
   EXPECT_EQ(listText(*black),
@@ -64,40 +52,40 @@ TEST(MoveGeneration, StartPositionOrder) {
 
 TEST(MoveGeneration, PromotionsInKindOrder) {
   auto wide = engineAt<10>("3n1n1k2/4P5/10/10/10/10/10/K9 w - - 0 1");
-  EXPECT_EQ(listText(*wide, square<10>("e7")),
+  EXPECT_EQ(listText(*wide, squareAt<10>("e7")),
             "e7d8q e7d8c e7d8a e7d8r e7d8n e7d8b e7f8q e7f8c e7f8a e7f8r e7f8n e7f8b "
             "e7e8q e7e8c e7e8a e7e8r e7e8n e7e8b");
-  for (Move m : generated(*wide)) {
-    if (Board<10>::from(m) != square<10>("e7")) continue;
-    EXPECT_EQ(Board<10>::flags(m), Board<10>::to(m) == square<10>("e8") ? 0u : FLAG_CAPTURE);
+  for (Move m : generatedList(*wide)) {
+    if (Board<10>::from(m) != squareAt<10>("e7")) continue;
+    EXPECT_EQ(Board<10>::flags(m), Board<10>::to(m) == squareAt<10>("e8") ? 0u : FLAG_CAPTURE);
   }
 
   auto normal = engineAt<8>("3n1n1k/4P3/8/8/8/8/8/K7 w - - 0 1");
-  EXPECT_EQ(listText(*normal, square<8>("e7")),
+  EXPECT_EQ(listText(*normal, squareAt<8>("e7")),
             "e7d8q e7d8r e7d8n e7d8b e7f8q e7f8r e7f8n e7f8b e7e8q e7e8r e7e8n e7e8b");
 
   // Black promotes towards the first rank; an own piece on a diagonal is not captured.
   auto black = engineAt<8>("4k3/8/8/8/8/8/1p6/RN2K3 b - - 0 1");
-  EXPECT_EQ(listText(*black, square<8>("b2")), "b2a1q b2a1r b2a1n b2a1b");
+  EXPECT_EQ(listText(*black, squareAt<8>("b2")), "b2a1q b2a1r b2a1n b2a1b");
 }
 
 TEST(MoveGeneration, EnPassantCaptures) {
   auto white = engineAt<8>("4k3/8/8/3PpP2/8/8/8/4K3 w - e6 0 1");
   std::vector<std::string> ep;
-  for (Move m : generated(*white))
+  for (Move m : generatedList(*white))
     if (Board<8>::flags(m) & FLAG_EN_PASSANT) {
       ep.push_back(moveText<8>(m));
       EXPECT_EQ(Board<8>::flags(m), 11u);
     }
   EXPECT_EQ(ep, (std::vector<std::string>{"d5e6", "f5e6"}));
-  EXPECT_EQ(listText(*white, square<8>("d5")), "d5e6 d5d6");
+  EXPECT_EQ(listText(*white, squareAt<8>("d5")), "d5e6 d5d6");
 
   auto black = engineAt<10>("5k4/10/10/10/7pPp/10/10/5K4 b - i3 0 1");
-  EXPECT_EQ(listText(*black, square<10>("h4")), "h4i3 h4h3");
-  EXPECT_EQ(listText(*black, square<10>("j4")), "j4i3 j4j3");
+  EXPECT_EQ(listText(*black, squareAt<10>("h4")), "h4i3 h4h3");
+  EXPECT_EQ(listText(*black, squareAt<10>("j4")), "j4i3 j4j3");
 
   auto none = engineAt<8>("4k3/8/8/3PpP2/8/8/8/4K3 w - - 0 1");
-  for (Move m : generated(*none)) EXPECT_EQ(Board<8>::flags(m) & FLAG_EN_PASSANT, 0u) << moveText<8>(m);
+  for (Move m : generatedList(*none)) EXPECT_EQ(Board<8>::flags(m) & FLAG_EN_PASSANT, 0u) << moveText<8>(m);
 
   // A set-up may name a target square that holds a piece: taking it is an ordinary
   // capture, and an own piece there is not taken at all.
@@ -108,9 +96,9 @@ TEST(MoveGeneration, EnPassantCaptures) {
   for (const Case& c : {Case{"4k3/8/4n3/3PpP2/8/8/8/4K3 w - e6 0 1", "d5e6 d5d6"},
                         Case{"4k3/8/4N3/3PpP2/8/8/8/4K3 w - e6 0 1", "d5d6"}}) {
     auto occupied = engineAt<8>(c.fen);
-    EXPECT_EQ(listText(*occupied, square<8>("d5")), c.fromD5) << c.fen;
-    for (Move m : generated(*occupied)) {
-      if (Board<8>::to(m) != square<8>("e6")) continue;
+    EXPECT_EQ(listText(*occupied, squareAt<8>("d5")), c.fromD5) << c.fen;
+    for (Move m : generatedList(*occupied)) {
+      if (Board<8>::to(m) != squareAt<8>("e6")) continue;
       EXPECT_EQ(Board<8>::flags(m), FLAG_CAPTURE) << moveText<8>(m);
     }
   }
@@ -119,12 +107,12 @@ TEST(MoveGeneration, EnPassantCaptures) {
 TEST(MoveGeneration, BlockedPawns) {
   // Blocked on the square ahead: neither push nor double push, captures still.
   auto engine = engineAt<8>("4k3/8/8/8/8/3bn3/4P3/4K3 w - - 0 1");
-  EXPECT_EQ(listText(*engine, square<8>("e2")), "e2d3");
+  EXPECT_EQ(listText(*engine, squareAt<8>("e2")), "e2d3");
   // Blocked two ahead: the single push only.
   auto two = engineAt<8>("4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1");
-  EXPECT_EQ(listText(*two, square<8>("e2")), "e2e3");
+  EXPECT_EQ(listText(*two, squareAt<8>("e2")), "e2e3");
   auto black = engineAt<10>("5k4/5p4/5P4/10/10/10/10/5K4 b - - 0 1");
-  EXPECT_EQ(listText(*black, square<10>("f7")), "");
+  EXPECT_EQ(listText(*black, squareAt<10>("f7")), "");
 }
 
 TEST(MoveGeneration, PawnOnItsOwnLastRowHasNoMoves) {
@@ -146,7 +134,7 @@ void checkCastling(const std::vector<CastlingCase>& cases) {
   for (const CastlingCase& c : cases) {
     SCOPED_TRACE(c.fen);
     auto engine = engineAt<W>(c.fen);
-    const std::vector<Move> moves = generated(*engine);
+    const std::vector<Move> moves = generatedList(*engine);
     std::string castles;
     bool castlingSeen = false;
     for (Move m : moves) {
@@ -226,7 +214,7 @@ TEST(MoveGeneration, CrowdedBoards) {
   auto pieces = engineAt<10>("kQCAAQAACA/Q8C/C3C1C2Q/A2C1C1C1A/A1C1C1C2A/Q2C1C3C/C7CA/ACQAQAACAK w - - 0 1");
   const std::vector<Move> reference = referencePieceMoves(*pieces);
   EXPECT_EQ(reference.size(), 388u);
-  EXPECT_EQ(generated(*pieces), reference);
+  EXPECT_EQ(generatedList(*pieces), reference);
 
   auto withPawns = engineAt<10>("1n1n1n1n1k/P1P1P1P1PA/ACACACAC1A/A1C1A1C2Q/Q8C/C3C3C1/Q8C/AQCQAQCQAK w - - 0 1");
   constexpr Move GUARD = 0xA5A5A5A5u;
@@ -238,35 +226,32 @@ TEST(MoveGeneration, CrowdedBoards) {
   int promotions = 0;
   for (int i = 0; i < count; ++i) promotions += Board<10>::promotion(buffer[size_t(i)]) != 0;
   EXPECT_EQ(promotions, 84);
-  Move moves[MOVE_LIST_CAPACITY];
-  EXPECT_EQ(legalMoves(withPawns->position, moves), 406);
+  EXPECT_EQ(legalList(*withPawns).size(), 406u);
 }
 
 TEST(LegalMoves, MateStalemateAndStart) {
   auto mate = engineAt<8>("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
-  Move moves[MOVE_LIST_CAPACITY];
-  RootMove roots[MOVE_LIST_CAPACITY];
-  EXPECT_GT(generated(*mate).size(), 0u);
-  EXPECT_EQ(legalMoves(mate->position, moves), 0);
-  EXPECT_EQ(fillRootMoves(mate->position, roots), 0);
+  EXPECT_GT(generatedList(*mate).size(), 0u);
+  EXPECT_EQ(legalList(*mate).size(), 0u);
+  EXPECT_EQ(test::rootList(*mate).size(), 0u);
 
   auto stalemate = engineAt<8>("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  EXPECT_EQ(legalMoves(stalemate->position, moves), 0);
+  EXPECT_EQ(legalList(*stalemate).size(), 0u);
   auto stalemate10 = engineAt<10>("9k/7Q2/8K1/10/10/10/10/10 b - - 0 1");
-  EXPECT_EQ(legalMoves(stalemate10->position, moves), 0);
+  EXPECT_EQ(legalList(*stalemate10).size(), 0u);
 
   auto start = engineAt<8>("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   const uint64_t hash = start->position.hash;
-  const std::vector<Move> all = generated(*start);
-  const int count = legalMoves(start->position, moves);
-  EXPECT_EQ(std::vector<Move>(moves, moves + count), all);
+  const std::vector<Move> all = generatedList(*start);
+  EXPECT_EQ(legalList(*start), all);
   EXPECT_EQ(start->position.hash, hash);
   EXPECT_TRUE(positionIsConsistent(start->position));
-  ASSERT_EQ(fillRootMoves(start->position, roots), 20);
+  const auto roots = test::rootList(*start);
+  ASSERT_EQ(roots.size(), 20u);
   for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(roots[i].move, all[size_t(i)]);
-    EXPECT_EQ(roots[i].subtreeNodes, 0u);
-    EXPECT_EQ(roots[i].searchScore, -32767);
+    EXPECT_EQ(roots[size_t(i)].move, all[size_t(i)]);
+    EXPECT_EQ(roots[size_t(i)].subtreeNodes, 0u);
+    EXPECT_EQ(roots[size_t(i)].searchScore, -32767);
   }
 }
 
@@ -274,10 +259,8 @@ TEST(LegalMoves, PinnedPieceAndCheckFiltering) {
   // The e2 rook is pinned along the file and may only move on it; the king may not step
   // next to the enemy king or onto the square the bishop covers.
   auto engine = engineAt<8>("4r3/8/7b/8/8/8/4R3/4K1k1 w - - 0 1");
-  Move moves[MOVE_LIST_CAPACITY];
-  const int count = legalMoves(engine->position, moves);
   std::string out;
-  for (int i = 0; i < count; ++i) out += moveText<8>(moves[i]) + " ";
+  for (const std::string& text : moveTexts<8>(legalList(*engine))) out += text + " ";
   EXPECT_EQ(out, "e2e3 e2e4 e2e5 e2e6 e2e7 e2e8 e1d1 ");
 }
 
@@ -290,15 +273,12 @@ void expectSliderLines(const char* fen, const char* king, std::vector<const char
   auto engine = engineAt<W>(fen);
   const Position<W>& pos = engine->position;
   EXPECT_EQ(pos.sliderLines, SLIDER_LINES_UNKNOWN) << fen;
-  generated(*engine);
+  generatedList(*engine);
   int expected = 0;
-  for (const char* s : sliders) expected |= geometry<W>.lineBit[square<W>(king)][square<W>(s)];
+  for (const char* s : sliders) expected |= geometry<W>.lineBit[squareAt<W>(king)][squareAt<W>(s)];
   EXPECT_EQ(pos.sliderLines, expected) << fen;
   EXPECT_EQ(sliderLines(pos), expected) << fen;
-  Move moves[MOVE_LIST_CAPACITY];
-  const int count = legalMoves(engine->position, moves);
-  std::vector<std::string> texts;
-  for (int i = 0; i < count; ++i) texts.push_back(moveText<W>(moves[i]));
+  std::vector<std::string> texts = moveTexts<W>(legalList(*engine));
   std::sort(texts.begin(), texts.end());
   std::string out;
   for (const std::string& t : texts) out += (out.empty() ? "" : " ") + t;
@@ -328,7 +308,7 @@ void expectCheckAfterGeneration(const char* fen, bool inCheck) {
   Position<W>& pos = engine->position;
   const int king = pos.kingSquare[pos.sideToMove];
   ASSERT_EQ(isAttacked<W>(king, pos, pos.sideToMove), inCheck) << fen;
-  generated(*engine);
+  generatedList(*engine);
   ASSERT_NE(pos.sliderLines, SLIDER_LINES_UNKNOWN) << fen;
   ASSERT_EQ(pos.checkState, CHECK_UNKNOWN) << fen;
   EXPECT_EQ(sideToMoveInCheck(pos), inCheck) << fen;

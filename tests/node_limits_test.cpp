@@ -23,8 +23,7 @@ bool goesOnAtClockReading(Engine<8>& engine) {
 }
 
 TEST(Clock, DeadlinesFarAheadHoldWhateverTheCounterReads) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<8>>();
+  auto engine = test::freshEngine<8>();
   // Spans up to the largest signed value: with the counter past a few milliseconds,
   // start + span passes 2^31, which a plain signed comparison takes as already passed.
   for (const uint32_t span : {uint32_t(FIRST_ITERATION_SPAN), 0x7FFFFFF0u, 0x7FFFFFFFu, 2000000000u}) {
@@ -35,8 +34,7 @@ TEST(Clock, DeadlinesFarAheadHoldWhateverTheCounterReads) {
 }
 
 TEST(Clock, PassedDeadlinesStopTheSearch) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<8>>();
+  auto engine = test::freshEngine<8>();
   for (const uint32_t ago : {0u, 1u, 5000u, 0x3FFFFFFFu}) {
     engine->deadlineTick = int32_t(tickCount() - ago);
     EXPECT_FALSE(goesOnAtClockReading(*engine)) << ago;
@@ -53,8 +51,7 @@ namespace {
 // Once the deadline has stopped a search, every further node is refused at once, so a
 // stopped think unwinds in a few nodes however deep its iteration was.
 TEST(Clock, AStoppedSearchRefusesEveryFurtherNode) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<8>>();
+  auto engine = test::freshEngine<8>();
   engine->deadlineTick = int32_t(tickCount() - 10u);
   EXPECT_FALSE(goesOnAtClockReading(*engine));
   const uint64_t nodes = engine->nodeCount;

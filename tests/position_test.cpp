@@ -9,7 +9,7 @@
 #include "board/engine.h"
 #include "board/makemove.h"
 #include "board/zobrist.h"
-#include "app/movetext.h"
+#include "support/moves.h"
 #include "support/tables.h"
 
 namespace tessark {
@@ -32,14 +32,8 @@ struct FenCase {
 };
 
 template <int W>
-std::unique_ptr<Engine<W>> newEngine() {
-  test::ensureTables();
-  return std::make_unique<Engine<W>>();
-}
-
-template <int W>
 void checkCases(const std::vector<FenCase>& cases) {
-  auto engine = newEngine<W>();
+  auto engine = test::freshEngine<W>();
   Position<W>& pos = engine->position;
   for (const FenCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "W=" << W << " \"" << c.fen << "\"");
@@ -156,7 +150,7 @@ TEST(FenSetup, CapablancaBoard) {
 }
 
 TEST(FenSetup, EnPassantKeyEntersTheHash) {
-  auto engine = newEngine<8>();
+  auto engine = test::freshEngine<8>();
   Position<8>& pos = engine->position;
   ASSERT_TRUE(setupFromFen(pos, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
   const uint64_t without = pos.hash;
@@ -168,7 +162,7 @@ TEST(FenSetup, EnPassantKeyEntersTheHash) {
 }
 
 TEST(FenSetup, HashCoversSideRightsAndPieces) {
-  auto engine = newEngine<8>();
+  auto engine = test::freshEngine<8>();
   Position<8>& pos = engine->position;
   const ZobristKeys<8>& z = zobrist<8>;
   ASSERT_TRUE(setupFromFen(pos, "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1"));
@@ -182,11 +176,11 @@ TEST(FenSetup, HashCoversSideRightsAndPieces) {
 // A refused text keeps the position exactly as it was, game history included.
 template <int W>
 void checkRefusalKeepsPosition(const char* start, const char* firstMove, const std::vector<const char*>& refused) {
-  auto engine = newEngine<W>();
+  auto engine = test::freshEngine<W>();
   Position<W>& pos = engine->position;
   ASSERT_TRUE(setupFromFen(pos, start));
   UndoRecord undo;
-  const Move move = parseMoveText(*engine, firstMove);
+  const Move move = test::legalMove(*engine, firstMove);
   ASSERT_NE(move, 0u);
   ASSERT_TRUE(makeMove(pos, move, undo));
   auto before = std::make_unique<Position<W>>(pos);

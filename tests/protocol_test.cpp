@@ -12,6 +12,7 @@
 #include "support/engine_process.h"
 
 using tessark::test::EngineRun;
+using tessark::test::illegal;
 using tessark::test::runEngine;
 
 namespace {
@@ -37,8 +38,6 @@ std::string selectBoard(bool capablanca) { return capablanca ? "variant capablan
 std::string perftOf(bool capablanca, const std::string& fen, int depth) {
   return converse(selectBoard(capablanca) + "setboard " + fen + "\nperft " + std::to_string(depth) + "\nquit\n");
 }
-
-std::string illegal(const std::string& word) { return "Illegal move: " + word + "\n"; }
 
 // The output's last line, without its line feed.
 std::string lastLine(std::string output) {

@@ -13,25 +13,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app/movetext.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/legal.h"
 #include "board/perft.h"
 #include "search/root.h"
 #include "support/engine_process.h"
+#include "support/moves.h"
+#include "support/snapshot.h"
 #include "support/tables.h"
 
 using namespace tessark;
 using tessark::test::ensureTables;
+using tessark::test::generatedList;
+using tessark::test::legalList;
+using tessark::test::moveText;
 using tessark::test::runEngine;
+using tessark::test::Snapshot;
 
 namespace {
 
@@ -54,43 +58,6 @@ const std::vector<std::string> START10 = {
     "rnabqkbcnr/1p1p1p1p1p/10/pPpPpPpPpP/10/10/P1P1P1P1P1/RNABQKBCNR w KQkq e6 0 5",
     "4k5/10/10/10/10/10/10/A3K4C w - - 60 1",
     "r4k3r/10/10/10/10/10/10/R4K3R w KQkq - 0 1",
-};
-
-// Everything make and unmake must restore, the piece list kept as a set of squares.
-template <int W>
-struct Snapshot {
-  uint64_t hash;
-  PieceCode board[Board<W>::N];
-  int32_t epSquare;
-  uint8_t sideToMove, halfmoveClock, castlingRights[2];
-  int32_t material, pieceMaterial, pieceCount, kingSquare[2], historyCount;
-  uint64_t lastHistoryKey;
-
-  explicit Snapshot(const Position<W>& pos)
-      : hash(pos.hash), epSquare(pos.epSquare), sideToMove(pos.sideToMove), halfmoveClock(pos.halfmoveClock),
-        castlingRights{pos.castlingRights[0], pos.castlingRights[1]}, material(pos.material),
-        pieceMaterial(pos.pieceMaterial), pieceCount(pos.pieceCount),
-        kingSquare{pos.kingSquare[0], pos.kingSquare[1]}, historyCount(pos.historyCount),
-        lastHistoryKey(pos.historyCount > 0 ? pos.history[pos.historyCount - 1] : 0) {
-    std::memcpy(board, pos.board, sizeof board);
-  }
-
-  bool matches(const Position<W>& pos) const {
-    if (!(Snapshot(pos) == *this)) return false;
-    // Same count and same board: every occupied square must be listed.
-    for (int s = 0; s < Board<W>::N; ++s)
-      if (pos.board[s] != 0 && pos.pieceList[pos.pieceIndex[s]] != s) return false;
-    return true;
-  }
-
-  bool operator==(const Snapshot& o) const {
-    return hash == o.hash && std::memcmp(board, o.board, sizeof board) == 0 && epSquare == o.epSquare &&
-           sideToMove == o.sideToMove && halfmoveClock == o.halfmoveClock &&
-           castlingRights[0] == o.castlingRights[0] && castlingRights[1] == o.castlingRights[1] &&
-           material == o.material && pieceMaterial == o.pieceMaterial && pieceCount == o.pieceCount &&
-           kingSquare[0] == o.kingSquare[0] && kingSquare[1] == o.kingSquare[1] &&
-           historyCount == o.historyCount && lastHistoryKey == o.lastHistoryKey;
-  }
 };
 
 // What the games went through, so that the test can tell it covered what it means to.
@@ -129,8 +96,8 @@ class Game {
     std::vector<std::string> texts;
     Move lastMove[2] = {0, 0};
     for (int ply = 0; ply < maxPlies; ++ply) {
-      Move legal[MOVE_LIST_CAPACITY];
-      const int count = checkAllMoves ? checkEveryMove(legal) : legalMoves(engine_->position, legal);
+      const std::vector<Move> legal = checkAllMoves ? checkEveryMove() : legalList(*engine_);
+      const int count = int(legal.size());
       if (::testing::Test::HasFailure()) return texts;
       if (count == 0) {
         ++tally.mates;
@@ -139,16 +106,14 @@ class Game {
       Move move = legal[random() % unsigned(count)];
       const Move previous = lastMove[pos.sideToMove];
       if (style == Style::Shuffle && previous != 0 && random() % 4 != 0) {
-        for (int i = 0; i < count; ++i)
-          if (B::from(legal[i]) == B::to(previous) && B::to(legal[i]) == B::from(previous) && B::isQuiet(legal[i]))
-            move = legal[i];
+        for (Move m : legal)
+          if (B::from(m) == B::to(previous) && B::to(m) == B::from(previous) && B::isQuiet(m)) move = m;
       }
       lastMove[pos.sideToMove] = move;
       if (B::flags(move) & FLAG_CASTLE) ++tally.castles;
       if (B::flags(move) & FLAG_EN_PASSANT) ++tally.enPassant;
       ++tally.promotions[B::promotion(move)];
-      char text[8];
-      texts.emplace_back(text, size_t(formatMove<W>(move, text)));
+      texts.push_back(moveText<W>(move));
 
       if (pos.historyCount < HISTORY_CAPACITY) keys_.push_back(pos.hash);
       UndoRecord undo;
@@ -178,37 +143,37 @@ class Game {
 
  private:
   // Makes and unmakes every generated move, checking each; returns the legal ones.
-  int checkEveryMove(Move* legal) {
+  std::vector<Move> checkEveryMove() {
     Position<W>& pos = engine_->position;
-    Move moves[MOVE_LIST_CAPACITY];
-    const int count = generateMoves(engine_->position, moves);
-    expectSameMovesByGroup(moves, count);
+    const std::vector<Move> moves = generatedList(*engine_);
+    const int count = int(moves.size());
+    expectSameMovesByGroup(moves);
     const Snapshot<W> before(pos);
-    int legalCount = 0;
+    std::vector<Move> legal;
     for (int i = 0; i < count; ++i) {
       UndoRecord undo;
-      if (makeMove(pos, moves[i], undo)) {
-        legal[legalCount++] = moves[i];
+      if (makeMove(pos, moves[size_t(i)], undo)) {
+        legal.push_back(moves[size_t(i)]);
         EXPECT_TRUE(positionIsConsistent(pos));
         EXPECT_NE(pos.sideToMove, before.sideToMove);
         unmakeMove(pos, undo);
       }
       EXPECT_TRUE(before.matches(pos)) << "move " << i << " of " << count;
-      if (::testing::Test::HasFailure()) return 0;
+      if (::testing::Test::HasFailure()) return {};
     }
-    EXPECT_EQ(legalCount, legalMoves(engine_->position, moves));
-    return legalCount;
+    EXPECT_EQ(legal.size(), legalList(*engine_).size());
+    return legal;
   }
 
   // Generation by piece group lists the same moves, pawns first, then knights and kings,
   // then the other kinds, castling last; within a group the pieces come in square order.
-  void expectSameMovesByGroup(const Move* moves, int count) {
+  void expectSameMovesByGroup(const std::vector<Move>& moves) {
     using B = Board<W>;
     const Position<W>& pos = engine_->position;
     Move byGroup[MOVE_LIST_CAPACITY];
     const int n = pos.sideToMove == WHITE ? generateMovesByGroupAs<W, WHITE>(engine_->position, byGroup)
                                           : generateMovesByGroupAs<W, BLACK>(engine_->position, byGroup);
-    ASSERT_EQ(n, count);
+    ASSERT_EQ(size_t(n), moves.size());
     int group = 0, from = -1;
     for (int i = 0; i < n; ++i) {
       const int kind = kindOf(pos.board[B::from(byGroup[i])]);
@@ -219,7 +184,7 @@ class Game {
       }
       group = g, from = B::from(byGroup[i]);
     }
-    std::vector<Move> a(moves, moves + count), b(byGroup, byGroup + n);
+    std::vector<Move> a(moves), b(byGroup, byGroup + n);
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b);
@@ -296,8 +261,7 @@ void playBeyondTheHistory(const std::string& fen, uint64_t seed) {
   // A few more plies with every move checked, at full history.
   EXPECT_EQ(game.playOn(random, 40, Style::Random, false, true, tally).size(), 40u);
   EXPECT_EQ(pos.historyCount, HISTORY_CAPACITY);
-  Move moves[MOVE_LIST_CAPACITY];
-  const int legal = legalMoves(game.engine().position, moves);
+  const size_t legal = legalList(game.engine()).size();
   EXPECT_EQ(perft(1, game.engine().position), uint64_t(legal));
   EXPECT_TRUE(positionIsConsistent(pos));
 }
@@ -325,8 +289,7 @@ void protocolGames(const std::vector<std::string>& starts, int gamesPerStart, ui
       input += "setboard " + fen + "\nforce\n";
       for (const std::string& t : texts) input += t + "\n";
       input += "perft 1\n";
-      Move moves[MOVE_LIST_CAPACITY];
-      expected += std::to_string(legalMoves(game.engine().position, moves)) + "\n";
+      expected += std::to_string(legalList(game.engine()).size()) + "\n";
     }
   }
 }

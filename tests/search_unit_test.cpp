@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,40 +13,24 @@
 #include "search/clock.h"
 #include "app/movetext.h"
 #include "board/engine.h"
-#include "board/movegen.h"
-#include "board/legal.h"
-#include "board/perft.h"
-#include "search/root.h"
 #include "eval/evaluate.h"
 #include "eval/exchange.h"
 #include "search/nodes.h"
 #include "search/ordering.h"
 #include "search/tt.h"
+#include "support/moves.h"
+#include "support/snapshot.h"
 #include "support/tables.h"
 
 namespace tessark {
 namespace {
 
 using test::engineAt;
-
+using test::freshEngine;
+using test::generatedMove;
 using test::moveText;
-
-// The generated (pseudo-legal) move word with the given text, flags included.
-template <int W>
-Move generatedMove(const Engine<W>& engine, std::string_view text) {
-  Move moves[MOVE_LIST_CAPACITY];
-  const int count = generateMoves(engine.position, moves);
-  for (int i = 0; i < count; ++i)
-    if (moveText<W>(moves[i]) == text) return moves[i];
-  ADD_FAILURE() << "no generated move " << text;
-  return 0;
-}
-
-// Square index from coordinate text such as "e4" or "j8".
-template <int W>
-int squareAt(std::string_view text) {
-  return (text[0] - 'a') + W * (8 - (text[1] - '0'));
-}
+using test::Snapshot;
+using test::squareAt;
 
 // ---------------------------------------------------------------------------------------
 // Static exchange evaluation
@@ -64,13 +47,9 @@ void checkExchanges(const std::vector<ExchangeCase>& cases) {
     auto engine = engineAt<W>(c.fen);
     Position<W>& pos = engine->position;
     const Move move = generatedMove(*engine, c.move);
-    PieceCode boardBefore[Board<W>::N];
-    std::memcpy(boardBefore, pos.board, sizeof boardBefore);
-    const int kingsBefore[2] = {pos.kingSquare[0], pos.kingSquare[1]};
+    const Snapshot<W> before(pos);
     EXPECT_EQ(staticExchange(move, pos), c.expected) << c.fen << " " << c.move;
-    EXPECT_EQ(std::memcmp(boardBefore, pos.board, sizeof boardBefore), 0) << c.fen << " " << c.move;
-    EXPECT_EQ(pos.kingSquare[0], kingsBefore[0]) << c.fen;
-    EXPECT_EQ(pos.kingSquare[1], kingsBefore[1]) << c.fen;
+    EXPECT_TRUE(before.matches(pos)) << c.fen << " " << c.move;
   }
 }
 
@@ -223,8 +202,7 @@ TEST(TranspositionTable, StoreAlwaysReplacesTheSlot) {
 }
 
 TEST(TranspositionTable, FreshOrEmptyTableMisses) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<8>>();
+  auto engine = freshEngine<8>();
   const TranspositionTable& table = engine->transpositionTable;
   EXPECT_EQ(table.entryCount, TT_ENTRY_COUNT);
   Move move = 5;
@@ -419,8 +397,7 @@ TEST(MoveOrdering, RootMovesSortByScoreThenNodes) {
 // PV table and node accounting
 
 TEST(NodeAccounting, UpdatePvCopiesTheChildRow) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<8>>();
+  auto engine = freshEngine<8>();
   PlyRecord* r = engine->plyRecords;
   // Ordinary case: the child's row and its terminator follow the move.
   r[4].pv[4] = 41;
@@ -454,8 +431,7 @@ TEST(NodeAccounting, UpdatePvCopiesTheChildRow) {
 }
 
 TEST(NodeAccounting, EnterNodeResetsThePlyStateAndCounts) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<8>>();
+  auto engine = freshEngine<8>();
   engine->deadlineTick = int32_t(tickCount() + 0x3FFFFFFFu);
   PlyRecord* r = engine->plyRecords;
   r[5].pv[5] = 9;
@@ -474,8 +450,7 @@ TEST(NodeAccounting, EnterNodeResetsThePlyStateAndCounts) {
 }
 
 TEST(NodeAccounting, ClockIsReadEveryThousandEntries) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<8>>();
+  auto engine = freshEngine<8>();
   engine->deadlineTick = int32_t(tickCount() - 5000u);  // already passed
   engine->clockCheckCounter = 998;
   EXPECT_TRUE(enterNode(*engine, 0));

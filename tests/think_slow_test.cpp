@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/think.h"
 #include "board/engine.h"
 #include "support/engine_process.h"
 #include "support/tables.h"
@@ -63,13 +61,7 @@ std::string withoutTime(const std::string& line) {
 
 template <int W>
 std::string thinkToDepth(const std::string& fen, int depth) {
-  test::ensureTables();
-  auto engine = std::make_unique<Engine<W>>();
-  EXPECT_TRUE(setupFromFen(engine->position, fen)) << fen;
-  engine->maxIterations = depth;
-  testing::internal::CaptureStdout();
-  think(*engine, INT32_MAX);
-  return testing::internal::GetCapturedStdout();
+  return test::thinkOutput(*test::engineAt<W>(fen), depth);
 }
 
 std::string thinkToDepth(const Recorded& r, int depth) {

@@ -18,6 +18,9 @@ struct EngineRun {
 // The lines of an engine's output, without their line feeds.
 std::vector<std::string> splitLines(const std::string& text);
 
+// The engine's answer to a word that is neither a command nor a legal move.
+inline std::string illegal(const std::string& word) { return "Illegal move: " + word + "\n"; }
+
 // Feeds `input` to a fresh engine process, closes its standard input, and waits at most
 // timeoutSeconds for it to end.
 EngineRun runEngine(const std::string& input, double timeoutSeconds = 60.0);

@@ -1,14 +1,17 @@
 // In-process test support: the engine's global tables, built once per test program before
-// any engine exists, and engines set up from FEN text.
+// any engine exists, engines fresh or set up from FEN text, and a think whose output the
+// test reads.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/commandloop.h"
-#include "app/movetext.h"
+#include "app/think.h"
 #include "board/engine.h"
 #include "board/position.h"
 
@@ -19,21 +22,29 @@ inline void ensureTables() {
   (void)built;
 }
 
-// A fresh engine (on the heap: engines are large) holding the position of `fen`.
+// A fresh engine, on the heap (engines are large), once the tables are built.
 template <int W>
-std::unique_ptr<Engine<W>> engineAt(const char* fen) {
+std::unique_ptr<Engine<W>> freshEngine() {
   ensureTables();
-  auto engine = std::make_unique<Engine<W>>();
+  return std::make_unique<Engine<W>>();
+}
+
+// A fresh engine holding the position of `fen`.
+template <int W>
+std::unique_ptr<Engine<W>> engineAt(std::string_view fen) {
+  auto engine = freshEngine<W>();
   EXPECT_TRUE(setupFromFen(engine->position, fen)) << fen;
   return engine;
 }
 
-// A move's coordinate text, its ordering score ignored.
+// Everything a think prints when its iterations stop at `maxIterations` and the clock
+// never runs out: the thinking lines and the "move" line.
 template <int W>
-std::string moveText(Move move) {
-  char text[16];
-  const int n = formatMove<W>(move & Board<W>::moveMask, text);
-  return std::string(text, size_t(n));
+std::string thinkOutput(Engine<W>& engine, int maxIterations) {
+  engine.maxIterations = maxIterations;
+  testing::internal::CaptureStdout();
+  think(engine, INT32_MAX);
+  return testing::internal::GetCapturedStdout();
 }
 
 }  // namespace tessark::test
