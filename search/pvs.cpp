@@ -38,8 +38,8 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
   }
   // Step 6. Mate-distance clamp.
   const int origAlpha = alpha;
-  alpha = std::max(alpha, ply - SCORE_INFINITE);
-  beta = std::min(beta, SCORE_INFINITE - 1 - ply);
+  alpha = std::max(alpha, matedIn(ply));
+  beta = std::min(beta, mateIn(ply));
   if (alpha >= beta) return alpha;
   // Steps 7-8.
   int best = -SCORE_INFINITE;
@@ -136,7 +136,7 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
         if (score >= beta) {
           updateHistory(engine, m, dPly);
           updateKillers(engine, m, ply);
-          if (score == SCORE_INFINITE - 1 - ply) record.mateKiller = m;
+          if (score == mateIn(ply)) record.mateKiller = m;
           break;
         }
       }
@@ -144,7 +144,7 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
   }
 
   // Steps 20-22.
-  if (legal == 0) return sideToMoveInCheck(pos) ? ply - SCORE_INFINITE : 0;
+  if (legal == 0) return sideToMoveInCheck(pos) ? matedIn(ply) : 0;
   if (engine.stopFlag) return -SCORE_INFINITE;
   tt.store(best, ply, pos.hash, record.pv[ply], dPly, origAlpha, beta);
   return best;

@@ -21,8 +21,8 @@ int quiesce(Engine<W>& engine, int ply, int alpha, int beta) {
     return s;
   // Step 5. Mate-distance clamp.
   const int origAlpha = alpha;
-  if (alpha < ply - SCORE_INFINITE) alpha = ply - SCORE_INFINITE;
-  if (beta > SCORE_INFINITE - 1 - ply) beta = SCORE_INFINITE - 1 - ply;
+  if (alpha < matedIn(ply)) alpha = matedIn(ply);
+  if (beta > mateIn(ply)) beta = mateIn(ply);
   if (alpha >= beta) return alpha;
   // Steps 6-9. Stand pat unless in check.
   const bool inCheck = sideToMoveInCheck(pos);
@@ -55,14 +55,14 @@ int quiesce(Engine<W>& engine, int ply, int alpha, int beta) {
         updatePv(engine, ply, m);
         if (s >= beta) {
           updateKillers(engine, m, ply);
-          if (s == SCORE_INFINITE - 1 - ply) record.mateKiller = m;
+          if (s == mateIn(ply)) record.mateKiller = m;
           return s;
         }
       }
     }
   }
   // Steps 12-14.
-  if (inCheck && legal == 0) return ply - SCORE_INFINITE;
+  if (inCheck && legal == 0) return matedIn(ply);
   if (engine.stopFlag) return -SCORE_INFINITE;
   engine.transpositionTable.store(best, ply, pos.hash, record.pv[ply], 0, origAlpha, beta);
   return best;
