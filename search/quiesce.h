@@ -7,6 +7,8 @@
 
 namespace tessark {
 
+// From this ply on the quiescence search stands pat (or, in check, returns -SCORE_INFINITE)
+// without trying a move, so it reaches no deeper than this below a full-width node above it.
 constexpr int QUIESCENCE_MAX_PLY = 60;
 
 template <int W>
