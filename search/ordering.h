@@ -38,8 +38,8 @@ struct MoveList {
 };
 
 // With tacticalOnly, quiet moves and captures that lose by exchange are left out of the
-// list: the quiescence search outside check would skip them anyway, and the moves it does
-// search come out in the same order.
+// list, so that it holds exactly the moves the quiescence search tries outside check (every
+// capture in it carries FLAG_GOOD_CAPTURE), in the order they have in the full list.
 template <int W>
 void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers,
                 bool tacticalOnly = false);

@@ -9,7 +9,6 @@ namespace tessark {
 
 template <int W>
 int quiesce(Engine<W>& engine, int ply, int alpha, int beta) {
-  using B = Board<W>;
   Position<W>& pos = engine.position;
   // Step 1. Past the last PV row the node scores 0 uncounted: the search stays inside the
   // per-ply records.
@@ -50,10 +49,6 @@ int quiesce(Engine<W>& engine, int ply, int alpha, int beta) {
   int legal = 0;
   UndoRecord undo;
   while (const Move m = nextMove<W>(list)) {
-    if (!inCheck) {
-      if (B::isQuiet(m)) continue;
-      if ((B::flags(m) & FLAG_CAPTURE) && !(B::flags(m) & FLAG_GOOD_CAPTURE)) continue;
-    }
     if (!makeMove(pos, m, undo)) continue;
     ++legal;
     const int s = -quiesce(engine, ply + 1, -beta, -alpha);
