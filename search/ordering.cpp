@@ -27,8 +27,6 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
   using B = Board<W>;
   Position<W>& pos = engine.position;
   list.count = generateMoves(engine, list.moves);
-  list.scoreShift = B::scoreShift;
-  list.maxScore = B::maxScore;
   const int base = B::maxScore >> 1;
   const int half = base / 2;
   const uint8_t* history = &engine.historyCounters[pos.sideToMove][0][0];

@@ -32,9 +32,7 @@ constexpr int CASTLE_BONUS = 306;
 struct MoveList {
   Move moves[MOVE_LIST_CAPACITY];
   int32_t count;
-  int32_t scoreShift;
   int32_t nextIndex;
-  int32_t maxScore;
 };
 
 // With tacticalOnly, quiet moves and captures that lose by exchange are left out of the
