@@ -77,7 +77,7 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
         std::abs(alpha) < MATE_THRESHOLD && pos.pieceMaterial != 0) {
       UndoRecord nullUndo;
       makeMove(pos, Move(0), nullUndo);
-      const int n = dPly > NULL_MOVE_DEEP_DEPTH ? dPly - 1 - (NULL_MOVE_REDUCTION + 1)
+      const int n = dPly > NULL_MOVE_DEEP_DEPTH ? dPly - 1 - NULL_MOVE_DEEP_REDUCTION
                                                 : dPly - 1 - NULL_MOVE_REDUCTION;
       const int r = -search<false>(engine, n * PLY_UNIT, ply + 1, -beta, -alpha, false);
       unmakeMove(pos, nullUndo);

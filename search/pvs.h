@@ -24,13 +24,15 @@ constexpr int RAZOR_MARGIN = 325;
 
 // Null move: tried by a null-window node with at least NULL_MOVE_MIN_DEPTH plies left whose
 // material is at most NULL_MOVE_MARGIN (a knight) below beta. The reply is searched to the
-// depth of a move less NULL_MOVE_REDUCTION plies, one more above NULL_MOVE_DEEP_DEPTH
-// plies: dPly - 4, or dPly - 5 from depth 7 on (so at depths 2 to 4 the quiescence search
-// answers). From NULL_VERIFY_MIN_DEPTH plies on a null-move cutoff must be confirmed by a
-// search of the node itself, NULL_VERIFY_REDUCTION plies shallower, that also fails high.
+// depth of a move less NULL_MOVE_REDUCTION plies, or less NULL_MOVE_DEEP_REDUCTION plies
+// above NULL_MOVE_DEEP_DEPTH plies: dPly - 4, or dPly - 5 from depth 7 on (so at depths 2
+// to 4 the quiescence search answers). From NULL_VERIFY_MIN_DEPTH plies on a null-move
+// cutoff must be confirmed by a search of the node itself, NULL_VERIFY_REDUCTION plies
+// shallower, that also fails high.
 constexpr int NULL_MOVE_MIN_DEPTH = 2;
 constexpr int NULL_MOVE_MARGIN = pieceValue[KNIGHT];
 constexpr int NULL_MOVE_REDUCTION = 3;
+constexpr int NULL_MOVE_DEEP_REDUCTION = 4;
 constexpr int NULL_MOVE_DEEP_DEPTH = 6;
 constexpr int NULL_VERIFY_MIN_DEPTH = 6;
 constexpr int NULL_VERIFY_REDUCTION = 5;

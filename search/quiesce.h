@@ -7,8 +7,8 @@
 
 namespace tessark {
 
-// From this ply on the quiescence search stands pat (or, in check, returns -SCORE_INFINITE)
-// without trying a move, so it reaches no deeper than this below a full-width node above it.
+// From this ply on the quiescence search tries no move: it stands pat, or in check returns
+// -SCORE_INFINITE. Below a full-width node at a smaller ply it thus goes no deeper.
 constexpr int QUIESCENCE_MAX_PLY = 60;
 
 template <int W>
