@@ -11,8 +11,13 @@
 
 namespace tessark {
 
+// Nodes run at plies 0 .. PV_LENGTH - 1: the quiescence search refuses any deeper ply and
+// the full-width search hands its nodes from ply PV_LENGTH - 1 on to it. A PV row thus has
+// one entry per ply a node can run at, and the longest line the engine reports has
+// PV_LENGTH moves.
 constexpr int PV_LENGTH = 122;
-constexpr int PLY_RECORD_COUNT = 124;
+// Two records more than PV rows: a node at ply p clears the killers of ply p + 2.
+constexpr int PLY_RECORD_COUNT = PV_LENGTH + 2;
 constexpr int CLOCK_CHECK_INTERVAL = 1000;
 // The deepest iteration a think runs.
 constexpr int MAX_ITERATIONS = 59;

@@ -26,9 +26,7 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
                 bool tacticalOnly) {
   using B = Board<W>;
   Position<W>& pos = engine.position;
-  list.count = generateMoves(engine.position, list.moves);
-  list.scoreShift = B::scoreShift;
-  list.maxScore = B::maxScore;
+  list.count = generateMoves(pos, list.moves);
   const int base = B::maxScore >> 1;
   const int half = base / 2;
   const uint8_t* history = &engine.historyCounters[pos.sideToMove][0][0];

@@ -1,8 +1,8 @@
 // Move ordering. Each node generates all its moves and writes an ordering score into the
 // top bits of every move word, so that one integer sort orders the list: the hash move
-// first, then captures that do not lose material by exchange value, killers, castling,
-// quiet moves by history, and losing captures last. The score bands depend on the width
-// of the score field, which is wider on the 8-wide board.
+// first, then captures that do not lose material by exchange value, castling moves and
+// killers, quiet moves by history, and losing captures last. The score bands depend on
+// the width of the score field, which is wider on the 8-wide board.
 //
 // History counters are bytes per (side, kind, destination), halved as a whole when one
 // would overflow; killers are two quiet moves per ply, slot 1 the newest.
@@ -15,6 +15,16 @@
 
 namespace tessark {
 
+// Where the ordering score of a move comes from. Every move starts from the middle of the
+// score field, base = maxScore / 2, and every move but a non-losing capture gives up half
+// = base / 2 of it. On top of that come: for a capture its exchange balance
+// (staticExchange, in pawns); for any other move the mover's history counter (0 .. 255);
+// for a promotion the pieceValue of the new piece; the fixed bonuses below for a mate
+// killer, a killer and a castling move, so that at equal history a mate killer goes before
+// a castling move and that before a killer. The sum is clamped to 0 .. maxScore, and the
+// move from the table gets maxScore outright. The bonuses are the same for both widths,
+// while half is not: a quiet killer ranks above every non-losing capture of up to 25 pawns
+// on the 10-wide board (half = 255) and below every one on the 8-wide board (half = 1023).
 constexpr int MATE_KILLER_BONUS = 356;
 constexpr int KILLER_BONUS = 281;
 constexpr int CASTLE_BONUS = 306;
@@ -22,14 +32,12 @@ constexpr int CASTLE_BONUS = 306;
 struct MoveList {
   Move moves[MOVE_LIST_CAPACITY];
   int32_t count;
-  int32_t scoreShift;
   int32_t nextIndex;
-  int32_t maxScore;
 };
 
 // With tacticalOnly, quiet moves and captures that lose by exchange are left out of the
-// list: the quiescence search outside check would skip them anyway, and the moves it does
-// search come out in the same order.
+// list, so that it holds exactly the moves the quiescence search tries outside check (every
+// capture in it carries FLAG_GOOD_CAPTURE), in the order they have in the full list.
 template <int W>
 void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers,
                 bool tacticalOnly = false);

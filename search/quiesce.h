@@ -7,6 +7,8 @@
 
 namespace tessark {
 
+// From this ply on the quiescence search tries no move: it stands pat, or in check returns
+// -SCORE_INFINITE. Below a full-width node at a smaller ply it thus goes no deeper.
 constexpr int QUIESCENCE_MAX_PLY = 60;
 
 template <int W>

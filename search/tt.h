@@ -11,6 +11,12 @@
 
 namespace tessark {
 
+// Mate scores. The side to move that is mated at ply p scores matedIn(p); the side whose
+// move at ply p mates at once scores mateIn(p), the negation of its opponent's matedIn(p + 1).
+// No result of a node at ply p lies outside matedIn(p) .. mateIn(p).
+constexpr int matedIn(int ply) { return ply - SCORE_INFINITE; }
+constexpr int mateIn(int ply) { return SCORE_INFINITE - 1 - ply; }
+
 constexpr int TT_ENTRY_COUNT = 262144;
 constexpr uint8_t BOUND_UPPER = 1;
 constexpr uint8_t BOUND_LOWER = 2;

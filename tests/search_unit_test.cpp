@@ -253,8 +253,6 @@ TEST(MoveOrdering, ScoreBandsOnTheOrthodoxBoard) {
   const Move hashMove = generatedMove(*engine, "a1b1");
   MoveList list;
   orderMoves(list, *engine, hashMove, mateKiller, killers);
-  EXPECT_EQ(list.scoreShift, B::scoreShift);
-  EXPECT_EQ(list.maxScore, B::maxScore);
   EXPECT_EQ(list.nextIndex, 0);
 
   EXPECT_EQ(moveText<8>(list.moves[0]), "a1b1");
