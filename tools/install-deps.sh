@@ -5,7 +5,7 @@
 #   --format also clang-format 14 (tools/format.sh)
 #   --match  also xboard, Xvfb and the engines used as opponents (matches and soak runs)
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev python3)
+packages=(g++ cmake make libgtest-dev python3 git)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
