@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs each for the given number of seconds (default 60), one after the other.
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer,
+# warnings as errors, assert() on) and runs each for the given number of seconds (default
+# 60), one after the other.
 #   tools/fuzz.sh            60 s per target, as the CI run does
 #   tools/fuzz.sh 3600       a long run
 # The seed corpus is copied to a scratch folder first, so the checkout is never written
@@ -25,7 +26,7 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 targets="${FUZZ_TARGETS:-commandloop fen movetext}"
 jobs="${FUZZ_JOBS:-4}"
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" >/dev/null
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DTESSARK_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tessark-fuzz.XXXXXX")"

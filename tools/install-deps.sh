@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
-# Usage: tools/install-deps.sh [--fuzz] [--match]
-#   --fuzz   also clang and its fuzzing runtime (the fuzz targets)
+# Usage: tools/install-deps.sh [--fuzz] [--format] [--match]
+#   --fuzz   also clang and its fuzzing runtime (the fuzz targets and the clang build)
+#   --format also clang-format 14 (tools/format.sh)
 #   --match  also xboard, Xvfb and the engines used as opponents (matches and soak runs)
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev python3)
+packages=(g++ cmake make libgtest-dev python3 git)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --format) packages+=(clang-format-14) ;;
     --match) packages+=(xboard xvfb xauth fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac

@@ -1,0 +1,23 @@
+# The engine's core sources, relative to the repository root. The main build compiles them
+# into tessark_core, the fuzz build (fuzz/CMakeLists.txt) compiles them again with the
+# fuzzer's instrumentation; both read this list, so a new source file is one line here.
+set(TESSARK_CORE_SOURCES
+  board/geometry.cpp
+  board/movetables.cpp
+  board/zobrist.cpp
+  board/position.cpp
+  board/movegen.cpp
+  board/makemove.cpp
+  board/legal.cpp
+  board/perft.cpp
+  eval/evaluate.cpp
+  eval/exchange.cpp
+  search/nodes.cpp
+  search/ordering.cpp
+  search/quiesce.cpp
+  search/pvs.cpp
+  search/root.cpp
+  app/movetext.cpp
+  app/think.cpp
+  app/commandloop.cpp
+)
