@@ -25,6 +25,19 @@ void initTablesOfWidth() {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Commands an interface sends as routine (at the start and end of games, after the
+// feature lines, or for options the engine does not have): taken without a reply, since
+// a late "Illegal move" would be read as refusing the opponent's last move. A "?" outside
+// a think comes too late to cut one short, and is taken the same way.
+bool isAcceptedSilently(std::string_view word) {
+  static constexpr std::string_view words[] = {
+      "accepted", "rejected", "random", "post", "nopost", "hard", "easy", "computer", "result", "name",
+      "rating",   "ics",      "draw",   "bk",   "pause",  "resume", "sd", "nps",      "hint",   "?"};
+  for (const std::string_view w : words)
+    if (word == w) return true;
+  return false;
+}
+
 // Writes a whole reply at once, so that it reaches the interface in one piece.
 void reply(std::string_view text) { writeOutput(text.data(), text.size()); }
 
@@ -67,22 +80,33 @@ int32_t timeBudgetFromCentiseconds(long long centiseconds) {
   return int32_t(budget);
 }
 
+int32_t timeBudgetFromSeconds(long long seconds) {
+  if (seconds > (INT32_MAX + 0LL + FIXED_TIME_MARGIN) / 1000) return INT32_MAX;
+  const long long budget = seconds * 1000 - FIXED_TIME_MARGIN;
+  return budget < 0 ? 0 : int32_t(budget);
+}
+
 CommandLoop::CommandLoop() {
   engine10_ = std::make_unique<Engine<10>>();
   engine8_ = std::make_unique<Engine<8>>();
+  moves10_ = std::make_unique<GameMoves<10>>();
+  moves8_ = std::make_unique<GameMoves<8>>();
   setupFromFen(engine8_->position, STANDARD_START);
   setupFromFen(engine10_->position, CAPABLANCA_START);
   setupFromFen(engine10_->position, CAPABLANCA_BOOT);
 }
 
 void CommandLoop::run(std::FILE* in) {
+  static LineReader reader(fileno(in));
   static char line[LINE_BUFFER_SIZE];
+  const auto moveNow = [](void* context) { return static_cast<LineReader*>(context)->pollMoveNow(); };
+  engine8_->pollHook = engine10_->pollHook = moveNow;
+  engine8_->pollContext = engine10_->pollContext = &reader;
   // The end of input ends the program as "quit" does.
-  while (std::fgets(line, LINE_BUFFER_SIZE, in) != nullptr) {
-    size_t length = std::strlen(line);
-    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n')) --length;
-    if (!handleLine({line, length})) return;
-  }
+  size_t length = 0;
+  while (reader.nextLine(line, length))
+    if (!handleLine({line, length})) break;
+  engine8_->pollHook = engine10_->pollHook = nullptr;
 }
 
 bool CommandLoop::handleLine(std::string_view line) {
@@ -118,29 +142,56 @@ bool CommandLoop::handle(Engine<W>& engine, std::string_view word, std::string_v
     timeBudget_ = timeBudgetFromCentiseconds(readLeadingNumber(args));
   } else if (word == "otim") {
   } else if (word == "setboard") {
-    if (!setupFromFen(engine.position, args)) reply("tellusererror Illegal position\n");
+    if (setupFromFen(engine.position, args))
+      gameMoves<W>().clear();
+    else
+      reply("tellusererror Illegal position\n");
   } else if (word == "new") {
     setupFromFen(engine10_->position, CAPABLANCA_START);
     setupFromFen(engine8_->position, STANDARD_START);
+    moves10_->clear();
+    moves8_->clear();
     capablanca_ = false;
     forceMode_ = false;
   } else if (word == "go") {
-    think(engine, timeBudget_);
+    thinkAndPlay(engine);
   } else if (word == "level") {
+    fixedTime_ = false;
+  } else if (word == "st") {
+    fixedTime_ = true;
+    fixedTimeBudget_ = timeBudgetFromSeconds(readLeadingNumber(args));
+  } else if (word == "undo") {
+    gameMoves<W>().takeBack(engine.position);
+  } else if (word == "remove") {
+    if (gameMoves<W>().takeBack(engine.position)) gameMoves<W>().takeBack(engine.position);
+  } else if (isAcceptedSilently(word)) {
   } else if (word == "force") {
     forceMode_ = true;
   } else if (word == "variant") {
     capablanca_ = args == "capablanca";
   } else if (word == "white" || word == "black") {
     forceMode_ = false;
-  } else if (const Move move = parseMoveText(engine, word); move != 0) {
-    UndoRecord undo;
-    makeMove(engine.position, move, undo);
-    if (!forceMode_) think(engine, timeBudget_);
   } else {
-    replyIllegalMove(word);
+    // The order of the piece list before the text is read (reading it reorders the list).
+    GameMoves<W>& moves = gameMoves<W>();
+    typename GameMoves<W>::Entry& slot = moves.prepare(engine.position);
+    const Move move = parseMoveText(engine, word);
+    if (move == 0) {
+      replyIllegalMove(word);
+      return true;
+    }
+    makeMove(engine.position, move, slot.undo);
+    moves.commit();
+    if (!forceMode_) thinkAndPlay(engine);
   }
   return true;
+}
+
+template <int W>
+void CommandLoop::thinkAndPlay(Engine<W>& engine) {
+  GameMoves<W>& moves = gameMoves<W>();
+  typename GameMoves<W>::Entry& slot = moves.prepare(engine.position);
+  if (think(engine, fixedTime_ ? fixedTimeBudget_ : timeBudget_, &slot.undo) != 0) moves.commit();
 }
 
 }  // namespace tessark

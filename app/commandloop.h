@@ -8,12 +8,16 @@
 #include <memory>
 #include <string_view>
 
+#include "app/input.h"
+#include "app/takeback.h"
 #include "board/engine.h"
 
 namespace tessark {
 
-constexpr int LINE_BUFFER_SIZE = 16384;
 constexpr int32_t INITIAL_TIME_BUDGET = 2000000000;
+// Taken off the "st" time per move: what a think can run past its budget (the last clock
+// check, unwinding the search, writing the move), with room to spare.
+constexpr int32_t FIXED_TIME_MARGIN = 50;
 
 constexpr const char* STANDARD_START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr const char* CAPABLANCA_START =
@@ -30,6 +34,10 @@ void initBoardTables();
 // "time": centiseconds left to the think's budget in milliseconds, clamped to 0 .. 2^31-1.
 int32_t timeBudgetFromCentiseconds(long long centiseconds);
 
+// "st": seconds per move to the think's budget in milliseconds (less FIXED_TIME_MARGIN),
+// clamped to 0 .. 2^31-1.
+int32_t timeBudgetFromSeconds(long long seconds);
+
 // A decimal number as the C library reads one (leading white space, a sign), saturating at
 // the limits of long long instead of wrapping.
 long long readLeadingNumber(std::string_view text);
@@ -37,7 +45,8 @@ long long readLeadingNumber(std::string_view text);
 class CommandLoop {
  public:
   CommandLoop();
-  // Reads commands from `in` until "quit" or the end of input.
+  // Reads commands from `in` until "quit" or the end of input. While a think runs, a "?"
+  // line that arrives ends it; every other line waits for its turn.
   void run(std::FILE* in);
   // Handles one line (without its line end); false on "quit".
   bool handleLine(std::string_view line);
@@ -48,12 +57,26 @@ class CommandLoop {
  private:
   template <int W>
   bool handle(Engine<W>& engine, std::string_view word, std::string_view args);
+  // Thinks and plays the move found, as a move that can be taken back.
+  template <int W>
+  void thinkAndPlay(Engine<W>& engine);
+  template <int W>
+  GameMoves<W>& gameMoves() {
+    if constexpr (W == 10)
+      return *moves10_;
+    else
+      return *moves8_;
+  }
 
   std::unique_ptr<Engine<10>> engine10_;
   std::unique_ptr<Engine<8>> engine8_;
+  std::unique_ptr<GameMoves<10>> moves10_;
+  std::unique_ptr<GameMoves<8>> moves8_;
   bool capablanca_ = false;
   bool forceMode_ = false;
-  int32_t timeBudget_ = INITIAL_TIME_BUDGET;
+  int32_t timeBudget_ = INITIAL_TIME_BUDGET;  // from the last "time"
+  bool fixedTime_ = false;                     // "st" in force, until a "level"
+  int32_t fixedTimeBudget_ = 0;
 };
 
 }  // namespace tessark

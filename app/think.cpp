@@ -11,7 +11,7 @@
 namespace tessark {
 
 template <int W>
-void think(Engine<W>& engine, int32_t timeBudget) {
+Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played) {
   RootMove rootMoves[MOVE_LIST_CAPACITY];
   const int count = fillRootMoves(engine.position, rootMoves);
   const uint32_t start = tickCount();
@@ -21,6 +21,10 @@ void think(Engine<W>& engine, int32_t timeBudget) {
   engine.searchStartTick = start;
   int previous = 0;
   const int iterations = engine.maxIterations < MAX_ITERATIONS ? engine.maxIterations : MAX_ITERATIONS;
+  // Iteration 1 runs without the poll hook, so that it always ends with a move; the hook
+  // is asked once right after it and then at every clock check.
+  bool (*const pollHook)(void*) = engine.pollHook;
+  engine.pollHook = nullptr;
   for (int i = 1; i <= iterations; ++i) {
     const uint32_t span = i == 1 ? uint32_t(FIRST_ITERATION_SPAN) : uint32_t(timeBudget);
     engine.deadlineTick = int32_t(start + span);
@@ -37,16 +41,22 @@ void think(Engine<W>& engine, int32_t timeBudget) {
                            printThinkingLine<W>);
     }
     if (reported != 0) bestMove = reported;
+    if (i == 1) {
+      engine.pollHook = pollHook;
+      if (pollHook != nullptr && pollHook(engine.pollContext)) engine.stopFlag = true;
+    }
     if (engine.stopFlag) break;
     previous = score;
   }
-  if (bestMove == 0) return;
+  engine.pollHook = pollHook;
+  if (bestMove == 0) return 0;
   char text[16] = "move ";
   int n = 5 + formatMove<W>(bestMove, text + 5);
   text[n++] = '\n';
   writeOutput(text, size_t(n));
   UndoRecord undo;
-  makeMove(engine.position, bestMove, undo);
+  makeMove(engine.position, bestMove, played != nullptr ? *played : undo);
+  return bestMove;
 }
 
 template <int W>
@@ -66,8 +76,8 @@ void printThinkingLine(const Engine<W>& engine, int depth, int score, int beta) 
   writeOutput(line, size_t(n));
 }
 
-template void think<8>(Engine<8>&, int32_t);
-template void think<10>(Engine<10>&, int32_t);
+template Move think<8>(Engine<8>&, int32_t, UndoRecord*);
+template Move think<10>(Engine<10>&, int32_t, UndoRecord*);
 template void printThinkingLine<8>(const Engine<8>&, int, int, int);
 template void printThinkingLine<10>(const Engine<10>&, int, int, int);
 

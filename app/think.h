@@ -2,19 +2,23 @@
 // aspiration window of +-ASPIRATION_MARGIN around the previous iteration's score, then the
 // "move" line and the move played. Iteration 1 always runs to its end, so a position with a
 // legal move always gets an answer; later iterations share the budget from the think's start.
+// The engine's poll hook, when set, can end the think early from iteration 2 on ("move
+// now"): the move is then the best one found so far, as when the budget runs out.
 #pragma once
 
 #include <cstdint>
 
 #include "board/engine.h"
+#include "board/makemove.h"
 
 namespace tessark {
 
 constexpr int ASPIRATION_MARGIN = 10;
 constexpr int32_t FIRST_ITERATION_SPAN = 0x3FFFFFFF;
 
+// Returns the move played (0 when there is none) and, with `played`, fills its undo record.
 template <int W>
-void think(Engine<W>& engine, int32_t timeBudget);
+Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played = nullptr);
 
 // One line of thinking output: depth, fail-high mark, score, centiseconds, nodes, PV.
 template <int W>

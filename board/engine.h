@@ -28,6 +28,10 @@ struct Engine {
   bool stopFlag = false;
   // Depth cap of the think's iteration loop; only benchmarks and tests set it.
   int maxIterations = MAX_ITERATIONS;
+  // Asked at every clock check when set (the command loop sets it to look for "move now"):
+  // true stops the search as a passed deadline does. Unset for benchmarks and tests.
+  bool (*pollHook)(void* context) = nullptr;
+  void* pollContext = nullptr;
 
   Engine() {
     transpositionTable.entries.reset(new HashEntry[TT_ENTRY_COUNT]());

@@ -20,4 +20,5 @@ set(TESSARK_CORE_SOURCES
   app/movetext.cpp
   app/think.cpp
   app/commandloop.cpp
+  app/input.cpp
 )

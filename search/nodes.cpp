@@ -19,6 +19,10 @@ bool enterNode(Engine<W>& engine, int ply) {
   ++engine.nodeCount;
   if (++engine.clockCheckCounter < CLOCK_CHECK_INTERVAL) return true;
   engine.clockCheckCounter = 0;
+  if (engine.pollHook != nullptr && engine.pollHook(engine.pollContext)) {
+    engine.stopFlag = true;
+    return false;
+  }
   // The signed difference stays right across the wrap of the 32-bit tick counter.
   if (int32_t(tickCount() - uint32_t(engine.deadlineTick)) < 0) return true;
   engine.stopFlag = true;

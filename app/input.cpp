@@ -1,0 +1,98 @@
+#include "app/input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tessark {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The line's first word is "?".
+bool isMoveNow(const char* line, size_t length) {
+  const std::string_view text = commandText(line, length);
+  size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  return i < text.size() && text[i] == '?' && (i + 1 == text.size() || isBlank(text[i + 1]));
+}
+
+}  // namespace
+
+std::string_view commandText(const char* line, size_t length) {
+  const void* nul = std::memchr(line, '\0', length);
+  if (nul != nullptr) length = size_t(static_cast<const char*>(nul) - line);
+  while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n')) --length;
+  return {line, length};
+}
+
+size_t LineReader::lineLength(size_t at) const {
+  const size_t available = end_ - at;
+  const size_t longest = size_t(LINE_BUFFER_SIZE - 1);
+  const size_t span = available < longest ? available : longest;
+  if (const void* feed = std::memchr(buffer_ + at, '\n', span); feed != nullptr)
+    return size_t(static_cast<const char*>(feed) - (buffer_ + at)) + 1;
+  if (available >= longest) return longest;
+  return ended_ ? available : 0;
+}
+
+void LineReader::fill(bool wait) {
+  if (begin_ > 0) {
+    std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+    end_ -= begin_;
+    scanned_ -= begin_;
+    begin_ = 0;
+  }
+  if (ended_ || end_ == sizeof buffer_) return;
+  if (!wait) {
+    pollfd ready = {fd_, POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0) return;
+  }
+  for (;;) {
+    const ssize_t n = read(fd_, buffer_ + end_, sizeof buffer_ - end_);
+    if (n > 0) {
+      end_ += size_t(n);
+    } else if (n < 0 && errno == EINTR) {
+      if (wait) continue;
+    } else if (n < 0 && errno == EAGAIN && !wait) {
+    } else {
+      // The end of input, or an input that cannot be read any more: either way no line
+      // will follow.
+      ended_ = true;
+    }
+    return;
+  }
+}
+
+bool LineReader::nextLine(char* out, size_t& length) {
+  for (;;) {
+    if (const size_t n = lineLength(begin_); n > 0) {
+      std::memcpy(out, buffer_ + begin_, n);
+      length = commandText(out, n).size();
+      begin_ += n;
+      if (scanned_ < begin_) scanned_ = begin_;
+      return true;
+    }
+    if (ended_) return false;
+    fill(true);
+  }
+}
+
+bool LineReader::pollMoveNow() {
+  fill(false);
+  for (;;) {
+    const size_t n = lineLength(scanned_);
+    if (n == 0) return false;
+    if (isMoveNow(buffer_ + scanned_, n)) {
+      std::memmove(buffer_ + scanned_, buffer_ + scanned_ + n, end_ - scanned_ - n);
+      end_ -= n;
+      return true;
+    }
+    scanned_ += n;
+  }
+}
+
+}  // namespace tessark
