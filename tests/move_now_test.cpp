@@ -113,4 +113,11 @@ TEST(FixedTime, StOneSecondStopsWithinTheSecond) {
   EXPECT_LE(centiseconds, 100) << run.output;
 }
 
+// An untimed game never sends "time": the think still ends on its own budget and answers.
+TEST(UntimedGame, GoBeforeAnyTimeAnswersWithAMove) {
+  const auto run = runEngine(std::string("setboard ") + MIDDLE_GAME + "\ngo\nperft 1\nquit\n", 300);
+  ASSERT_FALSE(run.timedOut) << run.output;
+  EXPECT_FALSE(playedMove(run.output).empty()) << run.output;
+}
+
 }  // namespace
