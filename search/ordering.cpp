@@ -7,19 +7,14 @@
 
 namespace tessark {
 
-namespace {
-
-// Descending order of the whole word; the lists are short, and no two words are equal.
-void sortDescending(Move* moves, int count) {
-  for (int i = 1; i < count; ++i) {
+void sortDescending(Move* moves, int from, int count) {
+  for (int i = from + 1; i < count; ++i) {
     const Move m = moves[i];
     int j = i;
-    for (; j > 0 && moves[j - 1] < m; --j) moves[j] = moves[j - 1];
+    for (; j > from && moves[j - 1] < m; --j) moves[j] = moves[j - 1];
     moves[j] = m;
   }
 }
-
-}  // namespace
 
 template <int W>
 void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers,
@@ -57,7 +52,6 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
     list.moves[kept++] = w + (Move(s) << B::scoreShift);
   }
   list.count = kept;
-  sortDescending(list.moves, list.count);
   list.nextIndex = 0;
 }
 

@@ -29,11 +29,31 @@ constexpr int MATE_KILLER_BONUS = 356;
 constexpr int KILLER_BONUS = 281;
 constexpr int CASTLE_BONUS = 306;
 
+// The moves of a node with their ordering scores in the top bits, handed out best first.
+// No two words are equal, so "best first" is one fixed sequence: the descending order of
+// the whole word. Most nodes search only one or two moves before a cut-off, so the first
+// LAZY_PICKS moves are picked one at a time (the largest of the rest each time), and only
+// a node that gets past them sorts the rest. Either way the sequence is the same.
+constexpr int LAZY_PICKS = 3;
+
 struct MoveList {
   Move moves[MOVE_LIST_CAPACITY];
   int32_t count;
   int32_t nextIndex;
 };
+
+// Puts the largest word of moves[from .. count) at `from`.
+inline void pickLargest(Move* moves, int from, int count) {
+  int best = from;
+  for (int i = from + 1; i < count; ++i)
+    if (moves[i] > moves[best]) best = i;
+  const Move m = moves[best];
+  moves[best] = moves[from];
+  moves[from] = m;
+}
+
+// Sorts moves[from .. count) descending (insertion sort: the lists are short).
+void sortDescending(Move* moves, int from, int count);
 
 // With tacticalOnly, quiet moves and captures that lose by exchange are left out of the
 // list, so that it holds exactly the moves the quiescence search tries outside check (every
@@ -45,8 +65,14 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
 // The next move with its score bits cleared, or 0 when the list is exhausted.
 template <int W>
 inline Move nextMove(MoveList& list) {
-  if (list.nextIndex >= list.count) return 0;
-  return list.moves[list.nextIndex++] & Board<W>::moveMask;
+  const int i = list.nextIndex;
+  if (i >= list.count) return 0;
+  if (i < LAZY_PICKS)
+    pickLargest(list.moves, i, list.count);
+  else if (i == LAZY_PICKS)
+    sortDescending(list.moves, i, list.count);
+  list.nextIndex = i + 1;
+  return list.moves[i] & Board<W>::moveMask;
 }
 
 template <int W>

@@ -254,6 +254,10 @@ TEST(MoveOrdering, ScoreBandsOnTheOrthodoxBoard) {
   MoveList list;
   orderMoves(list, *engine, hashMove, mateKiller, killers);
   EXPECT_EQ(list.nextIndex, 0);
+  // nextMove hands the moves out in the descending order of their words (below); the
+  // checks read them in that order.
+  MoveList handedOut = list;
+  sortDescending(list.moves, 0, list.count);
 
   EXPECT_EQ(moveText<8>(list.moves[0]), "a1b1");
   EXPECT_EQ(scoreOf<8>(list.moves[0]), B::maxScore);
@@ -277,10 +281,14 @@ TEST(MoveOrdering, ScoreBandsOnTheOrthodoxBoard) {
   EXPECT_FALSE(flagsOf("e3d4") & FLAG_GOOD_CAPTURE);
   // On the 8-wide board a killer ranks below every non-losing capture.
   EXPECT_GT(indexOf<8>(list, "c3d5"), indexOf<8>(list, "e3e5"));
-  // The list is sorted by the whole word, descending, and hands moves out unscored.
+  // Every word differs, and nextMove hands them out in descending order of the whole word,
+  // unscored: the picked first moves and the sorted rest alike.
   for (int i = 1; i < list.count; ++i) EXPECT_GT(list.moves[i - 1], list.moves[i]);
-  EXPECT_EQ(nextMove<8>(list), list.moves[0] & B::moveMask);
-  EXPECT_EQ(list.nextIndex, 1);
+  for (int i = 0; i < list.count; ++i) {
+    EXPECT_EQ(nextMove<8>(handedOut), list.moves[i] & B::moveMask) << i;
+    EXPECT_EQ(handedOut.nextIndex, i + 1);
+  }
+  EXPECT_EQ(nextMove<8>(handedOut), 0u);
 }
 
 TEST(MoveOrdering, HashMoveFirstEvenAsALosingCapture) {
@@ -288,6 +296,7 @@ TEST(MoveOrdering, HashMoveFirstEvenAsALosingCapture) {
   const Move killers[2] = {0, 0};
   MoveList list;
   orderMoves(list, *engine, generatedMove(*engine, "e3d4"), 0, killers);
+  sortDescending(list.moves, 0, list.count);
   EXPECT_EQ(moveText<8>(list.moves[0]), "e3d4");
   EXPECT_EQ(scoreOf<8>(list.moves[0]), Board<8>::maxScore);
 }
@@ -312,6 +321,7 @@ TEST(MoveOrdering, CapablancaPromotionsClampAndTieAheadOfTheHashMove) {
   const Move killers[2] = {generatedMove(*engine, "a1b1"), 0};
   MoveList list;
   orderMoves(list, *engine, generatedMove(*engine, "a1a2"), 0, killers);
+  sortDescending(list.moves, 0, list.count);
   // At maxScore: capture-promotions first (higher flags), then plain promotions, queen,
   // chancellor, archbishop (higher promotion bits), then the hash move.
   const std::vector<std::string> top = {"b7a8q", "b7a8c", "b7a8a", "b7b8q", "b7b8c", "b7b8a", "a1a2"};
