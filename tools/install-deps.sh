@@ -3,12 +3,14 @@
 # Usage: tools/install-deps.sh [--fuzz] [--match]
 #   --fuzz   also clang and its fuzzing runtime (the fuzz targets)
 #   --match  also xboard, Xvfb and the engines used as opponents (matches and soak runs)
+#   --package  also what tools/ci-package.sh needs (dpkg-shlibdeps, xboard, Xvfb, xdotool, Fairy-Max)
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev python3)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --match) packages+=(xboard xvfb xauth fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
+    --package) packages+=(dpkg-dev xboard xvfb xauth xdotool fairymax procps util-linux mawk) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
