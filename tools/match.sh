@@ -62,7 +62,7 @@ rm -f "$PGN"   # xboard appends: start every match with a fresh file
 bash "$XBMATCH" -1 "$ENGINE" -2 "$OPP" -v "$VARIANT" -n "$GAMES" "${TCARGS[@]}" \
   "${POSARGS[@]}" -o "$PGN" -debug "$DEBUG" -- "${MORE[@]}" > "$LOG" 2>&1
 rc=$?
-grep -a -E 'ABNORMAL|MATCH CUT SHORT' "$LOG"
+grep -a -E '^xbmatch: (game |MATCH CUT SHORT)' "$LOG"
 grep -a '^xbmatch: games=' "$LOG" || echo "match: xbmatch printed no summary (exit $rc); see $LOG"
 echo "match: pgn $PGN debug $DEBUG log $LOG"
 exit $rc
