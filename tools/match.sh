@@ -16,13 +16,13 @@
 #        the settings and the start time). The folder gets STEM.pgn, STEM.debug (xboard's debug
 #        log, all engine traffic) and STEM.log (xbmatch's per-game lines and messages).
 #   -x   match runner (default $XBMATCH, else tools/xbmatch.sh of this checkout)
-# Prints the per-game lines flagged ABNORMAL and xbmatch's summary line; exit status is xbmatch's
+# Prints xbmatch's line for each game and its summary line; exit status is xbmatch's
 # (0 all games played, 3 match cut short, 4 xboard did not start or saved no game).
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 ENGINE=$ROOT/build/tessark OPP=fairymax VARIANT=normal GAMES=10 TC=1 MPS=40 INC= POS=
 RESDIR=$ROOT/results TAG= XBMATCH=${XBMATCH:-$ROOT/tools/xbmatch.sh} MORE=()
-usage() { sed -n '2,21p' "$0"; exit "$1"; }
+usage() { sed -n '2,20p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     -e) ENGINE=$2; shift 2;;

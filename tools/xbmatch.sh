@@ -40,7 +40,7 @@ main() {
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 E1=$ROOT/build/tessark E2=fairymax VARIANT=normal GAMES=2 TC=1 MPS=40 INC= POS= OUT=./xbmatch.pgn
 DEBUG= PAUSE=2000 STALL= TOTAL= PARSE= MORE=()
-usage() { sed -n '2,22p' "$0"; exit "$1"; }
+usage() { sed -n '2,24p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     -1) E1=$2; shift 2;;
@@ -93,7 +93,7 @@ local args=(-noGUI -matchMode true -matchGames "$GAMES" -variant "$VARIANT"
   -ponderNextMove false -matchPause "$PAUSE" -saveGameFile "$OUT" -saveSettingsOnExit false
   -debugMode true -nameOfDebugFile "$DEBUG" -popupExitMessage false)
 if [ -n "$INC" ]; then args+=(-inc "$INC"); else args+=(-mps "$MPS"); fi
-[ -z "$POS" ] || args+=(-loadPositionFile "$POS" -loadPositionIndex -2 -rewindIndex $(( $(grep -c . "$POS") + 1 )))
+[ -z "$POS" ] || args+=(-loadPositionFile "$POS" -loadPositionIndex -2 -rewindIndex "$(grep -c . "$POS")")
 
 # setsid: xvfb-run, Xvfb, xboard and the engines share one new process group, which is ended
 # as a whole at the end, whatever got reparented on the way
@@ -123,6 +123,8 @@ if ! grep -q '^\[Result' "$OUT" 2>/dev/null; then
   summarise /dev/null "$GAMES" "$why"; echo "xbmatch: no game saved (xboard output: $(head -c 300 "$WD/xboard.out" | tr '\n' ' '))"
   return 4
 fi
+local saved; saved=$(grep -c '^\[Result' "$OUT")
+[ -n "$reason" ] || [ "$saved" -ge "$GAMES" ] || { reason="xboard saved $saved of $GAMES games"; echo "xbmatch: MATCH CUT SHORT: $reason"; }
 summarise "$OUT" "$GAMES" "$why"
 [ -z "$reason" ] || return 3
 return 0
