@@ -4,6 +4,7 @@
 #   --fuzz   also clang and its fuzzing runtime (the fuzz targets and the clang build)
 #   --format also clang-format 14 (tools/format.sh)
 #   --match  also xboard, Xvfb and the engines used as opponents (matches and soak runs)
+#   --package  also what tools/ci-package.sh needs (dpkg-shlibdeps, xboard, Xvfb, xdotool, Fairy-Max)
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev python3 git)
 for arg in "$@"; do
@@ -11,6 +12,7 @@ for arg in "$@"; do
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --format) packages+=(clang-format-14) ;;
     --match) packages+=(xboard xvfb xauth fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
+    --package) packages+=(dpkg-dev xboard xvfb xauth xdotool fairymax procps util-linux mawk) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done

@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
-# Plays a headless xboard match between the engine and Fairy-Max or Sjaak II through xbmatch.sh.
+# Plays a headless xboard match between the engine and Fairy-Max or Sjaak II through
+# tools/xbmatch.sh (xboard under Xvfb: tools/install-deps.sh --match installs what it needs).
 # Builds nothing: the engine binary must exist.
 #
 # Usage: tools/match.sh [-e ENGINE] [-o fairymax|sjaakii|'CMD'] [-v normal|capablanca] [-n GAMES]
-#                       [-tc MIN[:SEC]] [-mps MOVES] [-inc SEC] [-d RESULTS_DIR] [-t TAG]
-#                       [-x XBMATCH] [-- MORE XBMATCH OPTIONS]
+#                       [-tc MIN[:SEC]] [-mps MOVES] [-inc SEC] [-p POSITIONS] [-d RESULTS_DIR]
+#                       [-t TAG] [-x XBMATCH] [-- MORE XBOARD OPTIONS]
 #   -e   engine binary (default build/tessark of this checkout; made absolute)
 #   -o   opponent: fairymax, sjaakii, or any engine command line (default fairymax)
 #   -v   variant (default normal); -n games (default 10), colours alternate, engine White first
 #   -tc/-mps/-inc  time control as xboard takes it (default -tc 1 -mps 40; -inc replaces -mps)
+#   -p   FEN lines, each played once with each colour (default tools/positions/VARIANT.fen;
+#        -p start: every game from the start position)
 #   -d   results folder (default results/ of this checkout); -t file name stem (default from
 #        the settings and the start time). The folder gets STEM.pgn, STEM.debug (xboard's debug
 #        log, all engine traffic) and STEM.log (xbmatch's per-game lines and messages).
-#   -x   xbmatch.sh (default $XBMATCH, else ../shared/tools/xbmatch.sh beside this checkout)
-# Prints the per-game lines flagged ABNORMAL and xbmatch's summary line; exit status is xbmatch's
+#   -x   match runner (default $XBMATCH, else tools/xbmatch.sh of this checkout)
+# Prints xbmatch's line for each game and its summary line; exit status is xbmatch's
 # (0 all games played, 3 match cut short, 4 xboard did not start or saved no game).
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-ENGINE=$ROOT/build/tessark OPP=fairymax VARIANT=normal GAMES=10 TC=1 MPS=40 INC=
-RESDIR=$ROOT/results TAG= XBMATCH=${XBMATCH:-$ROOT/../shared/tools/xbmatch.sh} MORE=()
-usage() { sed -n '2,17p' "$0" >&2; exit 2; }
+ENGINE=$ROOT/build/tessark OPP=fairymax VARIANT=normal GAMES=10 TC=1 MPS=40 INC= POS=
+RESDIR=$ROOT/results TAG= XBMATCH=${XBMATCH:-$ROOT/tools/xbmatch.sh} MORE=()
+usage() { sed -n '2,20p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     -e) ENGINE=$2; shift 2;;
@@ -29,12 +32,13 @@ while [ $# -gt 0 ]; do
     -tc) TC=$2; shift 2;;
     -mps) MPS=$2; shift 2;;
     -inc) INC=$2; shift 2;;
+    -p) POS=$2; shift 2;;
     -d) RESDIR=$2; shift 2;;
     -t) TAG=$2; shift 2;;
     -x) XBMATCH=$2; shift 2;;
     --) shift; MORE=("$@"); break;;
-    -h|--help) usage;;
-    *) echo "match: unknown option $1" >&2; usage;;
+    -h|--help) usage 0;;
+    *) echo "match: unknown option $1" >&2; usage 2 >&2;;
   esac
 done
 case "$ENGINE" in /*) ;; *) ENGINE=$PWD/$ENGINE;; esac
@@ -44,6 +48,8 @@ case "$VARIANT" in normal|capablanca) ;; *) echo "match: variant must be normal 
 
 # Sjaak II and Fairy-Max both speak xboard when started without arguments; xbmatch.sh puts
 # /usr/games on PATH and starts Fairy-Max through its own filter.
+[ -n "$POS" ] || POS=$ROOT/tools/positions/$VARIANT.fen
+POSARGS=(-p "$POS"); [ "$POS" = start ] && POSARGS=()
 OPPNAME=${OPP%% *}; OPPNAME=${OPPNAME##*/}
 TCARGS=(-tc "$TC")
 if [ -n "$INC" ]; then TCARGS+=(-inc "$INC"); TCNAME="${TC}+${INC}"; else TCARGS+=(-mps "$MPS"); TCNAME="${MPS}in${TC}"; fi
@@ -54,9 +60,9 @@ PGN=$RESDIR/$TAG.pgn DEBUG=$RESDIR/$TAG.debug LOG=$RESDIR/$TAG.log
 rm -f "$PGN"   # xboard appends: start every match with a fresh file
 
 bash "$XBMATCH" -1 "$ENGINE" -2 "$OPP" -v "$VARIANT" -n "$GAMES" "${TCARGS[@]}" \
-  -o "$PGN" -debug "$DEBUG" "${MORE[@]}" > "$LOG" 2>&1
+  "${POSARGS[@]}" -o "$PGN" -debug "$DEBUG" -- "${MORE[@]}" > "$LOG" 2>&1
 rc=$?
-grep -a -E 'ABNORMAL|MATCH CUT SHORT' "$LOG"
+grep -a -E '^xbmatch: (game |MATCH CUT SHORT)' "$LOG"
 grep -a '^xbmatch: games=' "$LOG" || echo "match: xbmatch printed no summary (exit $rc); see $LOG"
 echo "match: pgn $PGN debug $DEBUG log $LOG"
 exit $rc

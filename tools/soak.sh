@@ -13,7 +13,7 @@
 #   -tc     time controls: MOVES/MIN[:SEC] (e.g. 40/0:10 = 40 moves in 10 s, 40/1) or
 #           MIN[:SEC]+INC (e.g. 1+0.1 = 1 minute a game, 0.1 s a move)
 #   -d      results folder (default results/soak-DATE-TIME of this checkout)
-#   -x      xbmatch.sh (default $XBMATCH, else ../shared/tools/xbmatch.sh beside this checkout)
+#   -x      match runner (default $XBMATCH, else tools/xbmatch.sh of this checkout)
 # Each match leaves STEM.pgn, STEM.debug and STEM.log in DIR (see tools/match.sh); the report
 # goes to the terminal and to DIR/report.txt. Exit status 1 when an abnormal end was found.
 #
@@ -27,8 +27,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 ENGINE=$ROOT/build/tessark JOBS=4 GAMES=20 CHUNK=10 DIR= CHECK=
 VARIANTS='normal capablanca' OPPS='fairymax sjaakii' TCS='40/0:10 1+0.1'
-XBMATCH=${XBMATCH:-$ROOT/../shared/tools/xbmatch.sh}
-usage() { sed -n '2,21p' "$0" >&2; exit 2; }
+XBMATCH=${XBMATCH:-$ROOT/tools/xbmatch.sh}
+usage() { sed -n '2,21p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     -e) ENGINE=$2; shift 2;;
@@ -41,8 +41,8 @@ while [ $# -gt 0 ]; do
     -o) OPPS=$2; shift 2;;
     -tc) TCS=$2; shift 2;;
     -check) CHECK=$2; shift 2;;
-    -h|--help) usage;;
-    *) echo "soak: unknown option $1" >&2; usage;;
+    -h|--help) usage 0;;
+    *) echo "soak: unknown option $1" >&2; usage 2 >&2;;
   esac
 done
 case "$XBMATCH" in /*) ;; *) XBMATCH=$PWD/$XBMATCH;; esac
