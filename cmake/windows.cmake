@@ -10,6 +10,9 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
 endif()
 
 target_link_options(tessark PRIVATE -static)
+# mingw's linker plugin warns about the section of every template variable in link-time
+# optimised objects, and the optimisation makes the .exe no faster (perft under Wine).
+set_target_properties(tessark tessark_core PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 
 set(TESSARK_WINDOWS_VERSION 0.3)
 if(PROJECT_VERSION)
