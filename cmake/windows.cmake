@@ -1,15 +1,14 @@
 # The Windows build (cross-compiled with cmake/mingw-w64.cmake): tessark.exe linked
-# statically, so that it runs on a bare Windows with nothing else installed (libstdc++,
-# libgcc and winpthread are linked in; only system DLLs are imported), and the ZIP that
-# carries it:
-#   cpack --config CPackConfig.cmake   (in the build directory) -> tessark-0.3-win64.zip
-# holding tessark.exe and README.txt (the README with Windows line ends). The project has
-# no licence file, so the ZIP has none. Nothing here applies to other systems.
+# statically and stripped, so that it runs on a bare Windows with nothing else installed
+# (libstdc++, libgcc and winpthread are linked in; only system DLLs are imported), and the
+# ZIP that carries it: "cpack" in the build directory makes tessark-0.3-win64.zip, holding
+# tessark.exe and README.txt (the README with Windows line ends). The project has no
+# licence file, so the ZIP has none. Nothing here applies to other systems.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   return()
 endif()
 
-target_link_options(tessark PRIVATE -static)
+target_link_options(tessark PRIVATE -static -s)
 # mingw's linker plugin warns about the section of every template variable in link-time
 # optimised objects, and the optimisation makes the .exe no faster (perft under Wine).
 set_target_properties(tessark tessark_core PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
