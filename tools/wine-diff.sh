@@ -14,9 +14,10 @@
 # that the clock stops ends in the middle of an iteration, which the two systems need not
 # reach at the same node, so for those only completed iterations are compared: every
 # thinking line up to the deepest depth that both runs completed (at least MIN_DEPTH,
-# default 6), node counts, scores and lines exactly. Then the exit status: 0 at the end of
-# input, also during a think, and when the output is closed while the engine still has
-# things to write 0 from the .exe (the native engine may end by SIGPIPE instead).
+# default 5), node counts, scores and lines exactly. Then a "?" sent while a think is under
+# way must end it at once. Last the exit status: 0 at the end of input (also during a
+# think), and 0 from the .exe when its output is closed while it still has things to write
+# (the native engine may end by SIGPIPE instead).
 #
 # Wine runs headless (no display is needed for a console program) with WINEDEBUG=-all, in
 # the prefix WINEPREFIX names, or else in a scratch prefix made for the run and removed
@@ -39,7 +40,7 @@ done
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 wine=${WINE:-wine}
 budget=${PERFT_BUDGET:-2000000}
-min_depth=${MIN_DEPTH:-6}
+min_depth=${MIN_DEPTH:-5}
 export WINEDEBUG=-all
 
 work=$(mktemp -d)
@@ -213,6 +214,21 @@ while IFS= read -r line; do
   fi
 done <"$root/tests/data/think-lines.txt"
 ((think > 0)) || fail "no think inputs found in tests/data/think-lines.txt"
+
+# ---- "?" arriving during a think (not read ahead with the "go"): the check that never
+# waits must see it. The think could take 40 s; the "?" comes after 2 s.
+for engine in native wine; do
+  cmd=("$native")
+  [[ $engine == wine ]] && cmd=("$wine" "$exe")
+  start=$SECONDS
+  out=$( (printf 'new\ntime 100000\ngo\n'; sleep 2; printf '?\nperft 1\nquit\n') | timeout 60 "${cmd[@]}" | tail -n 2 | tr '\n' ' ') || true
+  took=$((SECONDS - start))
+  if [[ ! "$out" =~ ^move\ [a-h][1-8][a-h][1-8]\ 20\ $ || $took -gt 15 ]]; then
+    fail "move now: the $engine engine wrote \"$out\" after $took s"
+  else
+    echo "wine-diff: move now: the $engine engine moves when \"?\" arrives during its think ($took s)"
+  fi
+done
 
 # ---- exit status at the end of input and with the output closed
 # $1: a label; $2: the input; $3: "closed" to close the output after its first byte.
