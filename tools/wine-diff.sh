@@ -133,13 +133,13 @@ long_word=$(head -c 20000 /dev/zero | tr '\0' 'x')
 {
   # The 8-wide board: castling both ways, en passant, every promotion, refused texts.
   printf 'new\nforce\ne2e4\nd7d5\ne4d5\nc7c5\nd5c6\nb8a6\nc6b7\ng8f6\nb7a8n\nperft 2\n'
-  printf 'setboard r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq - 0 1\nforce\ne1g1\ne8c8\nb7b8q\ng2g1r\ng7g8b\nb2b1n\nperft 2\n'
-  printf 'setboard r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq - 0 1\ne1c1\ne8g8\nb7b8\nb7b8k\nb7b8a\nb7a8q\nperft 1\n'
+  printf 'setboard r3k2r/6P1/8/8/8/8/1p6/R3K2R w KQkq - 0 1\nforce\ne1g1\ne8c8\ng7g8q\nb2b1n\nperft 2\n'
+  printf 'setboard r3k2r/6P1/8/8/8/8/1p6/R3K2R w KQkq - 0 1\ne1c1\ng7g8\ng7g8k\ng7g8a\ng7h8r\ne8g8\nb2a1b\nperft 1\n'
   printf 'setboard 4k3/P7/8/8/8/8/8/4K3 w - - 0 1\na7a8c\nperft 1\n'
   # The 10-wide board: its castling, archbishop and chancellor promotions.
-  printf 'variant capablanca\nnew\nvariant capablanca\nforce\nf2f4\nf7f5\ni1h3\nj8i6\nc1d3\ni8h6\nperft 2\n'
-  printf 'setboard r4k3r/1P6P1/10/10/10/10/1p6p1/R4K3R w KQkq - 0 1\nforce\nf1i1\nf8c8\nb7b8a\ni2i1c\ni7i8q\nb2b1a\nperft 2\n'
-  printf 'setboard r4k3r/1P6P1/10/10/10/10/1p6p1/R4K3R w KQkq - 0 1\nf1b1\nf1c1\nb7b8k\nj1j9\nk1k2\nperft 1\n'
+  printf 'variant capablanca\nnew\nvariant capablanca\nforce\nf2f4\nf7f5\ni1h3\ni8h6\nc1d3\nh8g6\nj1i1\nperft 2\n'
+  printf 'setboard r4k3r/8P1/10/10/10/10/1p8/R4K3R w KQkq - 0 1\nforce\nf1i1\nf8c8\ni7i8a\nb2b1c\nperft 2\n'
+  printf 'setboard r4k3r/8P1/10/10/10/10/1p8/R4K3R w KQkq - 0 1\nf1b1\nf1c1\ni7i8k\nj1j9\nk1k2\ni7j8c\nf8i8\nb2a1a\nperft 1\n'
   # Moves the engine writes: a "?" behind "go" ends the think after its first iteration.
   printf 'new\ntime 100000\ngo\n?\nforce\ne7e5\nperft 1\n'
   printf 'setboard 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1\ntime 100000\ngo\n?\n'
