@@ -1,10 +1,8 @@
 #include "app/input.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "app/platform.h"
 
 namespace tessark {
 
@@ -47,23 +45,13 @@ void LineReader::fill(bool wait) {
     begin_ = 0;
   }
   if (ended_ || end_ == sizeof buffer_) return;
-  if (!wait) {
-    pollfd ready = {fd_, POLLIN, 0};
-    if (poll(&ready, 1, 0) <= 0) return;
-  }
-  for (;;) {
-    const ssize_t n = read(fd_, buffer_ + end_, sizeof buffer_ - end_);
-    if (n > 0) {
-      end_ += size_t(n);
-    } else if (n < 0 && errno == EINTR) {
-      if (wait) continue;
-    } else if (n < 0 && errno == EAGAIN && !wait) {
-    } else {
-      // The end of input, or an input that cannot be read any more: either way no line
-      // will follow.
-      ended_ = true;
-    }
-    return;
+  const long n = readInput(fd_, buffer_ + end_, sizeof buffer_ - end_, wait);
+  if (n > 0) {
+    end_ += size_t(n);
+  } else if (n < 0) {
+    // The end of input, or an input that cannot be read any more: either way no line
+    // will follow.
+    ended_ = true;
   }
 }
 

@@ -6,8 +6,8 @@
 // stays, in order, for after the think. When the buffer is full nothing more is read until
 // lines have been taken, so no line is ever lost.
 //
-// The only file that talks to the operating system for input (read and poll on a file
-// descriptor).
+// The reads themselves go through readInput (app/platform.h), which does them the POSIX
+// or the Windows way.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,11 @@
 #   share/doc/tessark/README.md                 the user guide
 include(${CMAKE_CURRENT_LIST_DIR}/options.cmake)
 
+# The Windows build packs a ZIP of its own instead (cmake/windows.cmake).
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  return()
+endif()
+
 install(TARGETS tessark RUNTIME DESTINATION games)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/tessark.eng DESTINATION share/games/plugins/xboard)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/../docs/tessark.png DESTINATION share/games/plugins/logos)

@@ -21,4 +21,5 @@ set(TESSARK_CORE_SOURCES
   app/think.cpp
   app/commandloop.cpp
   app/input.cpp
+  app/platform.cpp
 )

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
-# Usage: tools/install-deps.sh [--fuzz] [--format] [--match]
+# Usage: tools/install-deps.sh [--fuzz] [--format] [--match] [--windows]
 #   --fuzz   also clang and its fuzzing runtime (the fuzz targets and the clang build)
 #   --format also clang-format 14 (tools/format.sh)
 #   --match  also xboard, Xvfb and the engines used as opponents (matches and soak runs)
 #   --package  also what tools/ci-package.sh needs (dpkg-shlibdeps, xboard, Xvfb, xdotool, Fairy-Max)
+#   --windows also the mingw-w64 cross compiler, Wine and unzip (the Windows engine and its
+#            transcripts under Wine: tools/ci-windows.sh)
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev python3 git)
 for arg in "$@"; do
@@ -13,6 +15,7 @@ for arg in "$@"; do
     --format) packages+=(clang-format-14) ;;
     --match) packages+=(xboard xvfb xauth fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
     --package) packages+=(dpkg-dev xboard xvfb xauth xdotool fairymax procps util-linux mawk) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done

@@ -1,0 +1,276 @@
+#!/usr/bin/env bash
+# The Windows engine against the native one: both are fed the same transcripts on standard
+# input (the .exe under Wine) and their outputs must be identical, apart from the time
+# column of thinking lines.
+#
+#   tools/wine-diff.sh NATIVE_ENGINE WINDOWS_EXE
+#
+# The transcripts: the feature handshake (also with "\r\n" line ends), bad input and refused
+# FENs, move texts on both boards (moves played, refused, and moves the engine writes
+# after a "?" cuts its think short), take-backs, a perft of every position of
+# tests/data/perft.txt at the deepest depth whose count stays within PERFT_BUDGET leaves
+# (default 2000000; the native counts are checked against the file as well), and a think
+# on each input of tests/data/think-lines.txt with "time 3000" (a 1.1 s budget). A think
+# that the clock stops ends in the middle of an iteration, which the two systems need not
+# reach at the same node, so for those only completed iterations are compared: every
+# thinking line up to the deepest depth that both runs completed (at least MIN_DEPTH,
+# default 5), node counts, scores and lines exactly. Then a "?" sent while a think is under
+# way must end it at once. Last the exit status: 0 at the end of input (also during a
+# think), and 0 from the .exe when its output is closed while it still has things to write
+# (the native engine may end by SIGPIPE instead).
+#
+# Wine runs headless (no display is needed for a console program) with WINEDEBUG=-all, in
+# the prefix WINEPREFIX names, or else in a scratch prefix made for the run and removed
+# afterwards. WINE names the loader (default wine). Exit status 0 when everything agrees,
+# 1 on a difference, 2 on a usage error.
+set -euo pipefail
+
+if [[ $# -ne 2 ]]; then
+  echo "usage: $0 NATIVE_ENGINE WINDOWS_EXE" >&2
+  exit 2
+fi
+native=$1
+exe=$2
+for f in "$native" "$exe"; do
+  if [[ ! -f "$f" ]]; then
+    echo "wine-diff: $f is not a file" >&2
+    exit 2
+  fi
+done
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+wine=${WINE:-wine}
+budget=${PERFT_BUDGET:-2000000}
+min_depth=${MIN_DEPTH:-5}
+export WINEDEBUG=-all
+
+work=$(mktemp -d)
+scratch_prefix=""
+cleanup() {
+  if [[ -n "$scratch_prefix" ]]; then
+    WINEPREFIX="$scratch_prefix" wineserver -k 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [[ -z "${WINEPREFIX:-}" ]]; then
+  scratch_prefix="$work/prefix"
+  export WINEPREFIX="$scratch_prefix"
+fi
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  start=$SECONDS
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  echo "wine-diff: made the Wine prefix $WINEPREFIX in $((SECONDS - start)) s"
+fi
+
+failures=0
+fail() {
+  echo "wine-diff: FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A thinking line: depth right-aligned in 12 columns, "++" or two blanks, score, time and
+# nodes, each 9 wide (the time is characters 24 to 32, counted from 0), then the line. The
+# time and its padding become "# ".
+mask_time() { sed -E 's/^( +[0-9]+(\+\+|  ) +-?[0-9]+ +)[0-9]+ +/\1# /'; }
+
+# Only the iterations both runs completed: an iteration is complete once a line of a
+# deeper one follows. Prints the depth compared.
+completed_depth() { awk '$1 ~ /^[0-9]+(\+\+)?$/ && NF >= 4 { d = $1 + 0; if (d > m) m = d } END { print m - 1 }' "$1"; }
+up_to_depth() { awk -v d="$2" '$1 ~ /^[0-9]+(\+\+)?$/ && NF >= 4 && $1 + 0 <= d' "$1"; }
+
+run_native() { timeout 120 "$native" <"$1"; }
+run_wine() { cat "$1" | timeout 120 "$wine" "$exe"; }
+
+# Runs transcript NAME through both engines and compares the outputs (time masked).
+# With "file" as the second argument the .exe reads the transcript from a redirected file
+# instead of a pipe (a disk file as standard input).
+compare() {
+  local name=$1 how=${2:-pipe} in="$work/$1.in" status_native status_wine
+  status_native=0
+  run_native "$in" >"$work/$name.native" || status_native=$?
+  status_wine=0
+  if [[ "$how" == file ]]; then
+    timeout 120 "$wine" "$exe" <"$in" >"$work/$name.wine" || status_wine=$?
+  else
+    run_wine "$in" >"$work/$name.wine" || status_wine=$?
+  fi
+  if [[ $status_native -ne 0 || $status_wine -ne 0 ]]; then
+    fail "$name: exit status native $status_native, Windows $status_wine"
+  fi
+  if ! diff <(mask_time <"$work/$name.native") <(mask_time <"$work/$name.wine") >"$work/$name.diff"; then
+    fail "$name ($how): the outputs differ (< native, > Windows):"
+    head -n 40 "$work/$name.diff"
+  else
+    echo "wine-diff: $name ($how): $(wc -l <"$work/$name.native") lines agree"
+  fi
+}
+
+# ---- transcripts compared exactly
+printf 'xboard\nprotover 2\nnew\nperft 3\nquit\n' >"$work/handshake.in"
+printf 'xboard\r\nprotover 2\r\nnew\r\nforce\r\ne2e4\r\nperft 2\r\nquit\r\n' >"$work/handshake-crlf.in"
+
+long_word=$(head -c 20000 /dev/zero | tr '\0' 'x')
+{
+  printf 'hello\n\n   \nperft\v1\ngo\rquit\nperft 1\r\r\n\r\n'
+  printf '%s\nperft 1\n' "$long_word"
+  printf 'perft 1\0garbage\nper\0ft 1\n\0perft 2\n\xe9\xff\n'
+  printf 'perft 000000000000000000000000000002\nperft -3\nperft abc\nperft 2abc\n'
+  printf 'force\ne2e5\ne2e+4\ne7e-5\ne7e0005\nz9z9\ne1e1\nperft 1\n'
+  printf 'setboard rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nperft 1\n'
+  printf 'setboard 4k3/8/8/8/8/8/8/4K3/8 w - - 0 1\nsetboard 99999999999/8/8/8/8/8/8/8 w\n'
+  printf 'setboard 4k3/8/8/8/8/8/8/3KK3 w - - 0 1\nsetboard 4k3/8/8/8/8/8/8/4K3 w KA - 0 1\n'
+  printf 'setboard\nsetboard garbage\nperft 2\n'
+  printf 'setboard 8/8/8/8/8/8/8/R7 w - - 0 1\nperft 1\n'
+  printf 'setboard r3k2r/8/8/8/8/8/8/4K2R w KQkq - 0 1\nperft 1\n'
+  printf 'setboard 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1\nperft 1\nsetboard 4k3/8/8/3pP3/8/8/8/4K3 w - d9 0 1\nperft 1\n'
+  printf 'variant capablanca\nsetboard 4k5/10/10/10/10/10/10/A3K4C w - - 0 1\nperft 1\n'
+  printf 'setboard pnbracqk2/10/10/10/10/10/10/PNBRACQK2 w - - 0 1\nperft 2\n'
+  printf 'setboard 4k5/10/10/10/10/10/10/4K5 w - - 0 1 extra\nsetboard 11/10/10/10/10/10/10/10 w\nperft 1\n'
+  printf 'quit\n'
+} >"$work/bad-input.in"
+
+{
+  # The 8-wide board: castling both ways, en passant, every promotion, refused texts.
+  printf 'new\nforce\ne2e4\nd7d5\ne4d5\nc7c5\nd5c6\nb8a6\nc6b7\ng8f6\nb7a8n\nperft 2\n'
+  printf 'setboard r3k2r/6P1/8/8/8/8/1p6/R3K2R w KQkq - 0 1\nforce\ne1g1\ne8c8\ng7g8q\nb2b1n\nperft 2\n'
+  printf 'setboard r3k2r/6P1/8/8/8/8/1p6/R3K2R w KQkq - 0 1\ne1c1\ng7g8\ng7g8k\ng7g8a\ng7h8r\ne8g8\nb2a1b\nperft 1\n'
+  printf 'setboard 4k3/P7/8/8/8/8/8/4K3 w - - 0 1\na7a8c\nperft 1\n'
+  # The 10-wide board: its castling, archbishop and chancellor promotions.
+  printf 'variant capablanca\nnew\nvariant capablanca\nforce\nf2f4\nf7f5\ni1h3\ni8h6\nc1d3\nh8g6\nj1i1\nperft 2\n'
+  printf 'setboard r4k3r/8P1/10/10/10/10/1p8/R4K3R w KQkq - 0 1\nforce\nf1i1\nf8c8\ni7i8a\nb2b1c\nperft 2\n'
+  printf 'setboard r4k3r/8P1/10/10/10/10/1p8/R4K3R w KQkq - 0 1\nf1b1\nf1c1\ni7i8k\nj1j9\nk1k2\ni7j8c\nf8i8\nb2a1a\nperft 1\n'
+  # Moves the engine writes: a "?" behind "go" ends the think after its first iteration.
+  printf 'new\ntime 100000\ngo\n?\nforce\ne7e5\nperft 1\n'
+  printf 'setboard 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1\ntime 100000\ngo\n?\n'
+  printf 'variant capablanca\nnew\nvariant capablanca\ntime 100000\ngo\n?\nforce\nundo\nf2f4\nf7f5\nperft 2\n'
+  printf 'setboard 4k5/1P8/10/10/10/10/10/R4K3R w KQ - 0 1\ntime 100000\ngo\n?\nquit\n'
+} >"$work/move-text.in"
+
+{
+  printf 'new\nforce\ne2e4\ne7e5\ng1f3\nundo\nperft 2\nremove\nperft 2\nremove\nremove\nundo\nperft 1\n'
+  printf 'd2d4\ng8f6\nremove\nperft 3\n'
+  printf 'variant capablanca\nnew\nvariant capablanca\nforce\nf2f4\nf7f5\nundo\nperft 2\nremove\nperft 2\n'
+  printf 'setboard r4k3r/10/10/10/10/10/10/R4K3R w KQkq - 0 1\nforce\nf1i1\nf8c8\nremove\nperft 2\nquit\n'
+} >"$work/takeback.in"
+
+# ---- perft of every position of the suite, within the leaf budget
+expected_perft="$work/perft.expected"
+: >"$expected_perft"
+{
+  while IFS= read -r line; do
+    [[ -z "$line" || "$line" == \#* ]] && continue
+    IFS=';' read -r -a fields <<<"$line"
+    depth=0 count=0
+    for field in "${fields[@]:2}"; do
+      d=${field%%:*} c=${field#*:}
+      if ((c <= budget && d > depth)); then depth=$d count=$c; fi
+    done
+    ((depth > 0)) || continue
+    printf 'variant %s\nsetboard %s\nperft %d\n' "${fields[0]}" "${fields[1]}" "$depth"
+    echo "$count" >>"$expected_perft"
+  done <"$root/tests/data/perft.txt"
+  printf 'quit\n'
+} >"$work/perft.in"
+
+for name in handshake handshake-crlf bad-input move-text takeback perft; do compare "$name"; done
+# Standard input as a disk file rather than a pipe.
+compare move-text file
+
+if ! diff -q "$expected_perft" "$work/perft.native" >/dev/null; then
+  fail "perft: the native counts differ from tests/data/perft.txt"
+else
+  echo "wine-diff: perft: $(wc -l <"$expected_perft") positions, every count as in tests/data/perft.txt"
+fi
+
+# ---- thinks: completed iterations compared
+think=0
+while IFS= read -r line; do
+  [[ "$line" == "# input: "* ]] || continue
+  think=$((think + 1))
+  name="think-$think"
+  commands=${line#\# input: }
+  commands=${commands// \/ /$'\n'}
+  printf '%s\n' "${commands/$'\n'go/$'\n'time 3000$'\n'go}" >"$work/$name.in"
+  status_native=0
+  run_native "$work/$name.in" >"$work/$name.native" || status_native=$?
+  status_wine=0
+  run_wine "$work/$name.in" >"$work/$name.wine" || status_wine=$?
+  if [[ $status_native -ne 0 || $status_wine -ne 0 ]]; then
+    fail "$name: exit status native $status_native, Windows $status_wine"
+  fi
+  depth_native=$(completed_depth "$work/$name.native")
+  depth_wine=$(completed_depth "$work/$name.wine")
+  depth=$((depth_native < depth_wine ? depth_native : depth_wine))
+  if ((depth < min_depth)); then
+    fail "$name: completed depth native $depth_native, Windows $depth_wine: below $min_depth"
+  elif ! diff <(up_to_depth "$work/$name.native" "$depth" | mask_time) \
+    <(up_to_depth "$work/$name.wine" "$depth" | mask_time) >"$work/$name.diff"; then
+    fail "$name: the thinking lines up to depth $depth differ (< native, > Windows):"
+    head -n 40 "$work/$name.diff"
+  else
+    echo "wine-diff: $name: $(up_to_depth "$work/$name.native" "$depth" | wc -l) thinking lines up to depth $depth agree" \
+      "(completed: native $depth_native, Windows $depth_wine)"
+  fi
+done <"$root/tests/data/think-lines.txt"
+((think > 0)) || fail "no think inputs found in tests/data/think-lines.txt"
+
+# ---- "?" arriving during a think (not read ahead with the "go"): the check that never
+# waits must see it. The think could take 40 s; the "?" comes after 2 s.
+for engine in native wine; do
+  cmd=("$native")
+  [[ $engine == wine ]] && cmd=("$wine" "$exe")
+  start=$SECONDS
+  out=$( (printf 'new\ntime 100000\ngo\n'; sleep 2; printf '?\nperft 1\nquit\n') | timeout 60 "${cmd[@]}" | tail -n 2 | tr '\n' ' ') || true
+  took=$((SECONDS - start))
+  if [[ ! "$out" =~ ^move\ [a-h][1-8][a-h][1-8]\ 20\ $ || $took -gt 15 ]]; then
+    fail "move now: the $engine engine wrote \"$out\" after $took s"
+  else
+    echo "wine-diff: move now: the $engine engine moves when \"?\" arrives during its think ($took s)"
+  fi
+done
+
+# ---- exit status at the end of input and with the output closed
+# $1: a label; $2: the input; $3: "closed" to close the output after its first byte.
+check_status() {
+  local label=$1 input=$2 how=${3:-} engine statuses status
+  for engine in native wine; do
+    local cmd=("$native")
+    [[ $engine == wine ]] && cmd=("$wine" "$exe")
+    if [[ "$how" == closed ]]; then
+      statuses=$(
+        set +e
+        # The input never ends, so only the closed output can end the engine.
+        { printf '%b' "$input"; yes 'perft 2'; } 2>/dev/null | timeout 120 "${cmd[@]}" | head -c 1 >/dev/null
+        echo "${PIPESTATUS[1]}"
+      )
+    else
+      statuses=$(
+        set +e
+        printf '%b' "$input" | timeout 120 "${cmd[@]}" >/dev/null
+        echo "${PIPESTATUS[1]}"
+      )
+    fi
+    status=$statuses
+    # Natively the broken pipe's SIGPIPE ends the engine (status 128 + 13) unless the
+    # parent left SIGPIPE ignored; Windows has no such signal: the failed write ends it.
+    if [[ $engine == native && "$how" == closed && "$status" == 141 ]]; then
+      echo "wine-diff: $label: the native engine ends by SIGPIPE"
+    elif [[ "$status" != 0 ]]; then
+      fail "$label: the $engine engine ended with status $status"
+    else
+      echo "wine-diff: $label: the $engine engine ends with status 0"
+    fi
+  done
+}
+check_status "end of input" 'xboard\n'
+check_status "end of input during a think" 'new\ntime 1000\ngo\n'
+check_status "end of input inside a line" 'xboard\nprotover 2'
+check_status "output closed" 'protover 2\nperft 4\n' closed
+check_status "output closed during a think" 'protover 2\nnew\ntime 1000\ngo\n' closed
+
+if ((failures > 0)); then
+  echo "wine-diff: $failures failure(s)"
+  exit 1
+fi
+echo "wine-diff: the Windows engine agrees with the native one"
