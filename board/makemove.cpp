@@ -1,8 +1,5 @@
 #include "board/makemove.h"
 
-#include <cstddef>
-#include <cstring>
-
 #include "board/attack.h"
 #include "board/geometry.h"
 #include "board/zobrist.h"
@@ -21,46 +18,17 @@ inline void tickClock(uint8_t& clock) {
   if (clock < 255) ++clock;
 }
 
-// epSquare, sideToMove, halfmoveClock, castlingRights, material and pieceMaterial lie side
-// by side in the same order in both records, so they are saved and restored as one block.
-constexpr size_t SCALAR_BLOCK = offsetof(UndoRecord, historyCount) - offsetof(UndoRecord, epSquare);
+// The node facts of a position whose board has just changed: nothing known yet.
+constexpr NodeFacts NODE_FACTS_UNKNOWN = {CHECK_UNKNOWN, SLIDER_LINES_UNKNOWN};
 
+// The bases of the position, as the parts that are copied whole.
 template <int W>
-inline void saveScalars(UndoRecord& undo, const Position<W>& pos) {
-  static_assert(offsetof(Position<W>, pieceMaterial) - offsetof(Position<W>, epSquare) ==
-                offsetof(UndoRecord, pieceMaterial) - offsetof(UndoRecord, epSquare));
-  static_assert(SCALAR_BLOCK == offsetof(Position<W>, pieceMaterial) + sizeof(int32_t) -
-                                    offsetof(Position<W>, epSquare));
-  std::memcpy(&undo.epSquare, &pos.epSquare, SCALAR_BLOCK);
+inline PositionScalars& scalarsOf(Position<W>& pos) {
+  return pos;
 }
-
 template <int W>
-inline void restoreScalars(Position<W>& pos, const UndoRecord& undo) {
-  std::memcpy(&pos.epSquare, &undo.epSquare, SCALAR_BLOCK);
-}
-
-// checkState and sliderLines lie in the same order in both records, a padding byte
-// between them, so the two are saved, forgotten and restored as one 4-byte word: one move
-// each time instead of two. All ones is "unknown" for both.
-constexpr size_t NODE_FACTS = 4;
-constexpr uint32_t NODE_FACTS_UNKNOWN = 0xFFFFFFFFu;
-static_assert(CHECK_UNKNOWN == -1 && SLIDER_LINES_UNKNOWN == -1);
-static_assert(offsetof(UndoRecord, sliderLines) + sizeof(int16_t) - offsetof(UndoRecord, checkState) == NODE_FACTS);
-
-template <int W>
-inline void saveNodeFacts(UndoRecord& undo, const Position<W>& pos) {
-  static_assert(offsetof(Position<W>, sliderLines) + sizeof(int16_t) - offsetof(Position<W>, checkState) == NODE_FACTS);
-  std::memcpy(&undo.checkState, &pos.checkState, NODE_FACTS);
-}
-
-template <int W>
-inline void forgetNodeFacts(Position<W>& pos) {
-  std::memcpy(&pos.checkState, &NODE_FACTS_UNKNOWN, NODE_FACTS);
-}
-
-template <int W>
-inline void restoreNodeFacts(Position<W>& pos, const UndoRecord& undo) {
-  std::memcpy(&pos.checkState, &undo.checkState, NODE_FACTS);
+inline NodeFacts& nodeFactsOf(Position<W>& pos) {
+  return pos;
 }
 
 template <int W>
@@ -124,9 +92,7 @@ template <int W, int S>
 bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
   const ZobristKeys<W>& z = zobrist<W>;
-  undo.hash = pos.hash;
-  saveScalars(undo, pos);
-  undo.historyCount = pos.historyCount;
+  undo.scalars = scalarsOf(pos);
   // The key is built in a local and stored once: board writes would otherwise force it
   // back to memory after every change.
   uint64_t hash = pos.hash ^ z.blackToMove;
@@ -134,8 +100,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   if (move == 0) {
     undo.changeCount = 0;
     undo.quiet = false;
-    saveNodeFacts(undo, pos);
-    forgetNodeFacts(pos);
+    undo.facts = nodeFactsOf(pos);
+    nodeFactsOf(pos) = NODE_FACTS_UNKNOWN;
     pos.sideToMove ^= 1;
     clearEnPassant(pos, hash);
     tickClock(pos.halfmoveClock);
@@ -158,8 +124,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
       kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
-  saveNodeFacts(undo, pos);
-  forgetNodeFacts(pos);
+  undo.facts = nodeFactsOf(pos);
+  nodeFactsOf(pos) = NODE_FACTS_UNKNOWN;
   pos.sideToMove = uint8_t(s ^ 1);
   clearEnPassant(pos, hash);
 
@@ -262,7 +228,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   }
   pos.hash = hash;
 
-  if (cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.sliderLines) == 0) return true;
+  if (cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.facts.sliderLines) == 0) return true;
   if (leavesKingAttacked(pos, s, from, cheap)) {
     unmakeMove(pos, undo);
     return false;
@@ -277,10 +243,8 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
 
 template <int W>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
-  pos.hash = undo.hash;
-  restoreScalars(pos, undo);
-  pos.historyCount = undo.historyCount;
-  restoreNodeFacts(pos, undo);
+  scalarsOf(pos) = undo.scalars;
+  nodeFactsOf(pos) = undo.facts;
   const SquareChange* c = undo.changes;
   if (undo.quiet) {
     // (from, piece) then (to, empty): replayed backwards, `from` is appended and `to`

@@ -14,33 +14,46 @@
 
 namespace tessark {
 
-template <int W>
-struct Position {
-  static constexpr int N = Board<W>::N;
+// Everything a move changes besides the board and the piece list, which its undo record
+// holds a copy of: makeMove copies it into the record as one value, unmakeMove copies it
+// back.
+struct PositionScalars {
   uint64_t hash;
-  PieceCode board[N];
-  int32_t pieceIndex[N];
   int32_t epSquare;  // 0 = none (a8 is never an en-passant target)
   uint8_t sideToMove;
   uint8_t halfmoveClock;
   uint8_t castlingRights[2];  // bit 0 king side, bit 1 queen side
   int32_t material;           // White minus Black, in centipawns, kings and pawns included
   int32_t pieceMaterial;      // both colours, pawns excluded, kings included
+  int32_t historyCount;       // valid keys in Position::history
+};
+
+// What is known about the side to move's king, worked out when first wanted. makeMove
+// saves it into the undo record and forgets it for the new position (both fields
+// unknown); unmakeMove copies the old value back, so it always describes the board as it
+// stands. One 4-byte value to save, forget and restore.
+struct NodeFacts {
+  // Whether the side to move is in check, once somebody has asked: CHECK_UNKNOWN, 0 or 1
+  // (see sideToMoveInCheck).
+  mutable int8_t checkState;
+  // The directions from the side to move's king square along which an enemy slider that
+  // moves that way stands somewhere, blockers or not (bit d for direction d, see
+  // lineDirection), or SLIDER_LINES_UNKNOWN. Move generation notes it on its way.
+  mutable int16_t sliderLines;
+};
+static_assert(sizeof(NodeFacts) == 4);
+
+// The two bases are the parts that make and unmake copy whole; their fields read as the
+// position's own (pos.hash, pos.checkState).
+template <int W>
+struct Position : PositionScalars, NodeFacts {
+  static constexpr int N = Board<W>::N;
+  PieceCode board[N];
+  int32_t pieceIndex[N];
   int32_t pieceList[N];
   int32_t pieceCount;
   int32_t kingSquare[2];
   uint64_t history[HISTORY_CAPACITY];  // keys of the positions before each move made
-  int32_t historyCount;
-  // Whether the side to move is in check, once somebody has asked: CHECK_UNKNOWN, 0 or 1.
-  // makeMove resets it for the new position and unmakeMove brings back the old value, so
-  // it always describes the board as it stands (see sideToMoveInCheck).
-  mutable int8_t checkState;
-  // The directions from the side to move's king square along which an enemy slider that
-  // moves that way stands somewhere, blockers or not (bit d for direction d, see
-  // lineDirection), or SLIDER_LINES_UNKNOWN. Kept and brought back like checkState, and
-  // together with it: make and unmake copy the two as one word (the undo record has them
-  // in the same order).
-  mutable int16_t sliderLines;
 };
 
 constexpr int8_t CHECK_UNKNOWN = -1;
