@@ -1,5 +1,8 @@
 #include "board/makemove.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "board/attack.h"
 #include "board/geometry.h"
 #include "board/zobrist.h"
@@ -25,6 +28,14 @@ constexpr NodeFacts NODE_FACTS_UNKNOWN = {CHECK_UNKNOWN, SLIDER_LINES_UNKNOWN};
 template <int W>
 inline PositionScalars& scalarsOf(Position<W>& pos) {
   return pos;
+}
+
+// Copies the scalars as one block of bytes. Member-wise assignment would do, but the
+// compiler then keeps the record's copy on the stack instead of in registers across make
+// and unmake, and perft runs a fifth slower. The type, not field order, says what is copied.
+inline void copyScalars(PositionScalars& to, const PositionScalars& from) {
+  static_assert(std::is_trivially_copyable_v<PositionScalars>);
+  std::memcpy(&to, &from, sizeof(PositionScalars));
 }
 template <int W>
 inline NodeFacts& nodeFactsOf(Position<W>& pos) {
@@ -92,7 +103,7 @@ template <int W, int S>
 bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
   const ZobristKeys<W>& z = zobrist<W>;
-  undo.scalars = scalarsOf(pos);
+  copyScalars(undo.scalars, scalarsOf(pos));
   // The key is built in a local and stored once: board writes would otherwise force it
   // back to memory after every change.
   uint64_t hash = pos.hash ^ z.blackToMove;
@@ -243,7 +254,7 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
 
 template <int W>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
-  scalarsOf(pos) = undo.scalars;
+  copyScalars(scalarsOf(pos), undo.scalars);
   nodeFactsOf(pos) = undo.facts;
   const SquareChange* c = undo.changes;
   if (undo.quiet) {
