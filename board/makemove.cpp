@@ -1,5 +1,6 @@
 #include "board/makemove.h"
 
+#include <cassert>
 #include <cstring>
 #include <type_traits>
 
@@ -154,6 +155,7 @@ template <int W, int S>
 bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
   const ZobristKeys<W>& z = zobrist<W>;
+  assert(pos.sideToMove == S);
   copyScalars(undo.scalars, scalarsOf(pos));
   // The key is built in a local and stored once: board writes would otherwise force it
   // back to memory after every change.
@@ -168,6 +170,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     clearEnPassant(pos, hash);
     tickClock(pos.halfmoveClock);
     pos.hash = hash;
+    assert(positionIsConsistent(pos));
     return true;
   }
 
@@ -177,8 +180,11 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
 
   constexpr int s = S;
   const int from = B::from(move), to = B::to(move);
+  assert(from < B::N && to < B::N && from != to);
+  assert(B::promotion(move) == 0 || (B::promotion(move) >= KNIGHT && B::promotion(move) <= QUEEN));
   const PieceCode p = pos.board[from];
   const int kind = kindOf(p);
+  assert(p != 0 && colourOf(p) == s);  // the mover's own piece
   // A non-king move without en passant or castling, made while the mover is not in check,
   // can expose its king only along a line through the vacated square, and only when an
   // enemy slider stands somewhere on that line: that is all the legality test then looks at.
@@ -237,6 +243,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     hash ^= placePiece(pos, rook, rookTo);
     pos.halfmoveClock = 0;
     pos.hash = hash;
+    assert(positionIsConsistent(pos));
     return true;
   } else {
     // Captures (en passant included) and promotions.
@@ -273,11 +280,15 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   }
   pos.hash = hash;
 
-  if (cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.facts.sliderLines) == 0) return true;
+  if (cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.facts.sliderLines) == 0) {
+    assert(positionIsConsistent(pos));
+    return true;
+  }
   if (leavesKingAttacked(pos, s, from, cheap)) {
     unmakeMove(pos, undo);
     return false;
   }
+  assert(positionIsConsistent(pos));
   return true;
 }
 
@@ -288,6 +299,7 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
 
 template <int W>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
+  assert(undo.changeCount >= 0 && undo.changeCount <= 4);
   copyScalars(scalarsOf(pos), undo.scalars);
   nodeFactsOf(pos) = undo.facts;
   const SquareChange* c = undo.changes;
@@ -299,6 +311,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
     pos.pieceIndex[c[0].square] = slot;
     pos.board[c[0].square] = c[0].oldCode;
     pos.board[c[1].square] = 0;
+    assert(positionIsConsistent(pos));
     return;
   }
   for (int i = 0; i < undo.changeCount; ++i) {
@@ -313,6 +326,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
     pos.board[square] = old;
     if (kindOf(old) == KING) pos.kingSquare[colourOf(old)] = square;
   }
+  assert(positionIsConsistent(pos));
 }
 
 template <int W>

@@ -1,5 +1,6 @@
 #include "board/position.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstring>
 
@@ -135,6 +136,7 @@ bool setupFromFen(Position<W>& pos, std::string_view text) {
   buildPieceList(pos);
   computeMaterial(pos);
   pos.hash = computeHash(pos);
+  assert(positionIsConsistent(pos));
   return true;
 }
 
