@@ -31,12 +31,15 @@ inline PositionScalars& scalarsOf(Position<W>& pos) {
   return pos;
 }
 
-// Copies the scalars as one block of bytes. Member-wise assignment would do, but the
-// compiler then keeps the record's copy on the stack instead of in registers across make
-// and unmake, and perft runs a fifth slower. The type, not field order, says what is copied.
-inline void copyScalars(PositionScalars& to, const PositionScalars& from) {
-  static_assert(std::is_trivially_copyable_v<PositionScalars>);
-  std::memcpy(&to, &from, sizeof(PositionScalars));
+// Copies one of the parts (PositionScalars, NodeFacts) as one block of bytes. Member-wise
+// assignment would do, but the compiler then keeps the record's copy on the stack instead
+// of in registers across make and unmake, and perft runs up to a fifth slower. The type,
+// not field order, says what is copied; both parts are plain structs, so the position lays
+// none of its own fields in their padding.
+template <class Part>
+inline void copyPart(Part& to, const Part& from) {
+  static_assert(std::is_trivially_copyable_v<Part>);
+  std::memcpy(&to, &from, sizeof(Part));
 }
 template <int W>
 inline NodeFacts& nodeFactsOf(Position<W>& pos) {
@@ -156,7 +159,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
   const ZobristKeys<W>& z = zobrist<W>;
   assert(pos.sideToMove == S);
-  copyScalars(undo.scalars, scalarsOf(pos));
+  copyPart(undo.scalars, scalarsOf(pos));
   // The key is built in a local and stored once: board writes would otherwise force it
   // back to memory after every change.
   uint64_t hash = pos.hash ^ z.blackToMove;
@@ -164,8 +167,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   if (move == 0) {
     undo.changeCount = 0;
     undo.quiet = false;
-    undo.facts = nodeFactsOf(pos);
-    nodeFactsOf(pos) = NODE_FACTS_UNKNOWN;
+    copyPart(undo.facts, nodeFactsOf(pos));
+    copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
     pos.sideToMove ^= 1;
     clearEnPassant(pos, hash);
     tickClock(pos.halfmoveClock);
@@ -192,8 +195,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
       kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
-  undo.facts = nodeFactsOf(pos);
-  nodeFactsOf(pos) = NODE_FACTS_UNKNOWN;
+  copyPart(undo.facts, nodeFactsOf(pos));
+  copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
   pos.sideToMove = uint8_t(s ^ 1);
   clearEnPassant(pos, hash);
 
@@ -300,8 +303,8 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
 template <int W>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
   assert(undo.changeCount >= 0 && undo.changeCount <= 4);
-  copyScalars(scalarsOf(pos), undo.scalars);
-  nodeFactsOf(pos) = undo.facts;
+  copyPart(scalarsOf(pos), undo.scalars);
+  copyPart(nodeFactsOf(pos), undo.facts);
   const SquareChange* c = undo.changes;
   if (undo.quiet) {
     // (from, piece) then (to, empty): replayed backwards, `from` is appended and `to`
