@@ -38,6 +38,7 @@ struct UndoRecord {
   bool quiet;
 };
 
+// The only two operations on the piece list; see Position for what its order decides.
 template <int W>
 inline void appendToPieceList(Position<W>& pos, int square) {
   pos.pieceList[pos.pieceCount] = square;

@@ -1,10 +1,9 @@
 // The position of one engine and its set-up from FEN text.
 //
 // Besides the board, a position keeps derived state up to date move by move: the piece
-// list (every occupied square, in no fixed order, with pieceIndex giving each square's
-// slot), both king squares, the two material sums and the hash key. Set-up is the only
-// place that computes them from scratch; positionIsConsistent recomputes them to check
-// what make and unmake maintain.
+// list with pieceIndex, both king squares, the two material sums and the hash key. Set-up
+// is the only place that computes them from scratch; positionIsConsistent recomputes them
+// to check what make and unmake maintain.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +48,13 @@ template <int W>
 struct Position : PositionScalars, NodeFacts {
   static constexpr int N = Board<W>::N;
   PieceCode board[N];
+  // pieceList[0 .. pieceCount) holds every occupied square once; for an occupied square,
+  // pieceIndex gives its slot. The list order is generation order: move generation takes
+  // the pieces in it, so it decides the order of the moves and with it the search's node
+  // counts. Set-up lays the squares out in square order, and nothing else resets it: the
+  // two list operations (removeFromPieceList, which moves the last slot into the freed
+  // one, and appendToPieceList, which adds at the end) reorder it as moves are made and
+  // taken back, so the order after a search or a perft depends on the moves made.
   int32_t pieceIndex[N];
   int32_t pieceList[N];
   int32_t pieceCount;
