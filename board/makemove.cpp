@@ -51,57 +51,6 @@ inline uint64_t pieceKey(PieceCode code, int square) {
   return zobrist<W>.pieceSquare[code][square];
 }
 
-// The board changes of makeMove. Each keeps the board and the piece list in step and
-// returns the change of the key, which the caller folds into its local copy (see
-// makeMoveAs). The order of the calls fixes the order of the piece-list operations, and
-// with it the order of later generation: each branch of makeMoveAs makes them in its own
-// fixed order.
-
-// Puts `code` on an empty square, at the end of the piece list.
-template <int W>
-inline uint64_t placePiece(Position<W>& pos, PieceCode code, int square) {
-  const uint64_t key = pieceKey<W>(code, square);
-  pos.board[square] = code;
-  appendToPieceList(pos, square);
-  return key;
-}
-
-// Takes `code` off its square; the last slot of the piece list moves into the square's.
-template <int W>
-inline uint64_t removePiece(Position<W>& pos, PieceCode code, int square) {
-  const uint64_t key = pieceKey<W>(code, square);
-  pos.board[square] = 0;
-  removeFromPieceList(pos, square);
-  return key;
-}
-
-// Moves `code` to an empty square: as removePiece, then placePiece.
-template <int W>
-inline uint64_t movePiece(Position<W>& pos, PieceCode code, int from, int to) {
-  const uint64_t key = pieceKey<W>(code, from) ^ pieceKey<W>(code, to);
-  pos.board[to] = code;
-  pos.board[from] = 0;
-  removeFromPieceList(pos, from);
-  appendToPieceList(pos, to);
-  return key;
-}
-
-// Puts `code` in the place of `old` on an occupied square, which keeps its slot.
-template <int W>
-inline uint64_t replacePiece(Position<W>& pos, PieceCode old, PieceCode code, int square) {
-  const uint64_t key = pieceKey<W>(old, square) ^ pieceKey<W>(code, square);
-  pos.board[square] = code;
-  return key;
-}
-
-// The material sums once side S has taken a piece of `kind`.
-template <int S, int W>
-inline void takeMaterial(Position<W>& pos, int kind) {
-  const int v = pieceValue[kind];
-  pos.material += S == WHITE ? v : -v;
-  if (kind != PAWN) pos.pieceMaterial -= v;
-}
-
 template <int W>
 inline void clearEnPassant(Position<W>& pos, uint64_t& hash) {
   if (pos.epSquare != 0) {
@@ -212,11 +161,15 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
       Move(15) << B::promotionShift | Move(FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
   if ((move & NOT_QUIET) == 0) {
     // Most moves: no capture, promotion, castling or en passant.
-    hash ^= movePiece(pos, p, from, to);
+    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
     undo.changes[0] = {from, p};
     undo.changes[1] = {to, 0};
     undo.changeCount = 2;
     undo.quiet = kind != KING;
+    pos.board[to] = p;
+    pos.board[from] = 0;
+    removeFromPieceList(pos, from);
+    appendToPieceList(pos, to);
     if (kind == PAWN) {
       pos.halfmoveClock = 0;
       // A double push: the pawn went two rows forward.
@@ -239,11 +192,16 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     record(undo, to, 0);
     record(undo, rookFrom, rook);
     record(undo, rookTo, 0);
-    // Both pieces leave before either arrives.
-    hash ^= removePiece(pos, p, from);
-    hash ^= removePiece(pos, rook, rookFrom);
-    hash ^= placePiece(pos, p, to);
-    hash ^= placePiece(pos, rook, rookTo);
+    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to) ^ pieceKey<W>(rook, rookFrom) ^
+            pieceKey<W>(rook, rookTo);
+    pos.board[from] = 0;
+    pos.board[rookFrom] = 0;
+    pos.board[to] = p;
+    pos.board[rookTo] = rook;
+    removeFromPieceList(pos, from);
+    removeFromPieceList(pos, rookFrom);
+    appendToPieceList(pos, to);
+    appendToPieceList(pos, rookTo);
     pos.halfmoveClock = 0;
     pos.hash = hash;
     assert(positionIsConsistent(pos));
@@ -251,15 +209,13 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   } else {
     // Captures (en passant included) and promotions.
     const int promotion = B::promotion(move);
+    const int sign = s == WHITE ? 1 : -1;
     const PieceCode victim = pos.board[to];
-    const PieceCode placed = promotion != 0 ? PieceCode((p & BLACK_BIT) | promotion) : p;
-    undo.changes[0] = {from, p};
-    undo.changes[1] = {to, victim};
-    undo.changeCount = 2;
-    undo.quiet = false;
-    pos.halfmoveClock = 0;
+    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(victim, to);
     if (victim != 0) {
-      takeMaterial<S>(pos, kindOf(victim));
+      const int v = pieceValue[kindOf(victim)];
+      pos.material += sign * v;
+      if (kindOf(victim) != PAWN) pos.pieceMaterial -= v;
       const int colour = colourOf(victim);
       if (pos.castlingRights[colour] != 0) {
         const int bits = cornerBits<W>(colour, to);
@@ -267,19 +223,29 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
       }
     }
     if (promotion != 0) {
-      pos.material += (s == WHITE ? 1 : -1) * (pieceValue[promotion] - pieceValue[PAWN]);
+      pos.material += sign * (pieceValue[promotion] - pieceValue[PAWN]);
       pos.pieceMaterial += pieceValue[promotion];
     }
+    undo.changes[0] = {from, p};
+    undo.changes[1] = {to, victim};
+    undo.changeCount = 2;
+    undo.quiet = false;
+    pos.halfmoveClock = 0;
     if (B::flags(move) & FLAG_EN_PASSANT) {
       const int captured = from - geometry<W>.squareCoords[from].file + geometry<W>.squareCoords[to].file;
       const PieceCode pawn = pos.board[captured];
       record(undo, captured, pawn);
-      takeMaterial<S>(pos, PAWN);
-      hash ^= removePiece(pos, pawn, captured);
+      hash ^= pieceKey<W>(pawn, captured);
+      pos.board[captured] = 0;
+      removeFromPieceList(pos, captured);
+      pos.material += sign * pieceValue[PAWN];
     }
-    // The piece arrives (taking the victim's slot, or a new one) before it leaves.
-    hash ^= victim != 0 ? replacePiece(pos, victim, placed, to) : placePiece(pos, placed, to);
-    hash ^= removePiece(pos, p, from);
+    const PieceCode placed = promotion != 0 ? PieceCode((p & BLACK_BIT) | promotion) : p;
+    pos.board[to] = placed;
+    hash ^= pieceKey<W>(placed, to);
+    pos.board[from] = 0;
+    if (victim == 0) appendToPieceList(pos, to);
+    removeFromPieceList(pos, from);
   }
   pos.hash = hash;
 
