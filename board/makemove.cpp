@@ -30,6 +30,10 @@ template <int W>
 inline PositionScalars& scalarsOf(Position<W>& pos) {
   return pos;
 }
+template <int W>
+inline NodeFacts& nodeFactsOf(Position<W>& pos) {
+  return pos;
+}
 
 // Copies one of the parts (PositionScalars, NodeFacts) as one block of bytes. Member-wise
 // assignment would do, but the compiler then keeps the record's copy on the stack instead
@@ -40,10 +44,6 @@ template <class Part>
 inline void copyPart(Part& to, const Part& from) {
   static_assert(std::is_trivially_copyable_v<Part>);
   std::memcpy(&to, &from, sizeof(Part));
-}
-template <int W>
-inline NodeFacts& nodeFactsOf(Position<W>& pos) {
-  return pos;
 }
 
 template <int W>
