@@ -1,6 +1,5 @@
 #include "app/commandloop.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "app/output.h"
@@ -10,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/movetables.h"
 #include "board/perft.h"
+#include "board/text.h"
 #include "board/zobrist.h"
 
 namespace tessark {
@@ -22,8 +22,6 @@ void initTablesOfWidth() {
   initBoardGeometry<W>();
   buildMoveTables<W>();
 }
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Commands an interface sends as routine (at the start and end of games, after the
 // feature lines, or for options the engine does not have): taken without a reply, since
@@ -58,16 +56,10 @@ void initBoardTables() {
 }
 
 long long readLeadingNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   // Far beyond any meaningful value, and small enough that ten times it fits as well.
   constexpr long long limit = 100000000000000000LL;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value < limit / 10 ? value * 10 + (text[i] - '0') : limit;
-  return negative ? -value : value;
+  size_t i = 0;
+  return readNumber(text, i, limit);
 }
 
 int32_t timeBudgetFromCentiseconds(long long centiseconds) {

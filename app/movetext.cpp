@@ -4,31 +4,15 @@
 #include <cstdio>
 
 #include "board/geometry.h"
+#include "board/text.h"
 #include "search/root.h"
 
 namespace tessark {
 
 namespace {
 
-bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-// A decimal number as the C library reads one (leading white space and a sign accepted);
-// saturated far outside any rank so that a long run of digits cannot overflow.
-long readNumber(std::string_view text, size_t& i, bool allowPrefix) {
-  size_t k = i;
-  if (allowPrefix) {
-    while (k < text.size() && isSpace(text[k])) ++k;
-  }
-  bool negative = false;
-  if (allowPrefix && k < text.size() && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
-  if (k >= text.size() || !isDigit(text[k])) return 0;  // no digits: nothing is consumed
-  long value = 0;
-  for (; k < text.size() && isDigit(text[k]); ++k) value = value < 1000000 ? value * 10 + (text[k] - '0') : value;
-  i = k;
-  return negative ? -value : value;
-}
+// Rank numbers are read in full and saturate here: anything above 8 names no rank.
+constexpr long long RANK_LIMIT = 9;
 
 }  // namespace
 
@@ -43,11 +27,11 @@ Move parseMoveText(Engine<W>& engine, std::string_view word) {
   const int fromFile = fileOf(at(0));
   i = 1;
   if (!isDigit(at(1))) return 0;
-  const long fromRank = readNumber(word, i, false);
+  const long long fromRank = readDigits(word, i, RANK_LIMIT);
   if (!isLetter(at(i))) return 0;
   const int toFile = fileOf(at(i));
   ++i;
-  const long toRank = readNumber(word, i, true);
+  const long long toRank = readNumber(word, i, RANK_LIMIT);
   if (at(i) == '=') ++i;
   int promotion = 0;
   if (isLetter(at(i))) {

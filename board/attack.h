@@ -2,10 +2,11 @@
 // to `side` attacks square q. The cheapest tests come first (the enemy king from its
 // square, at most two pawn reads), then three table walks from q itself: attacks are
 // symmetric, so whatever stands on the first occupied square of each leap or ray decides.
-// (The walks read the flat lists and rays derived from the movement tables.)
+// (The leaps come from the knight's walk list, the rays from the geometry's ray squares.)
 #pragma once
 
 #include <bit>
+#include <optional>
 
 #include "board/geometry.h"
 #include "board/movetables.h"
@@ -19,6 +20,21 @@ constexpr unsigned LEAP_ATTACKERS = 1u << KNIGHT | 1u << ARCHBISHOP | 1u << CHAN
 constexpr unsigned DIAGONAL_ATTACKERS = 1u << BISHOP | 1u << ARCHBISHOP | 1u << QUEEN;
 constexpr unsigned LINE_ATTACKERS = 1u << ROOK | 1u << CHANCELLOR | 1u << QUEEN;
 
+// The square of a pawn of `colour` that attacks q, the one on the lower file first, if any.
+// White's pawns move towards row 0, so they attack q from the row after it; Black's from
+// the row before it.
+template <int W>
+inline std::optional<int> pawnAttacker(const PieceCode* board, int q, int colour) {
+  const int file = geometry<W>.squareCoords[q].file, row = geometry<W>.squareCoords[q].row;
+  const PieceCode pawn = makeCode(colour, PAWN);
+  if (colour == WHITE ? row + 1 < 8 : row >= 1) {
+    const int behind = colour == WHITE ? q + W : q - W;  // on the pawns' row, q's file
+    if (file >= 1 && board[behind - 1] == pawn) return behind - 1;
+    if (file + 1 < W && board[behind + 1] == pawn) return behind + 1;
+  }
+  return std::nullopt;
+}
+
 // `rays` limits the diagonal and line walks to the directions of its bits (bit d for
 // direction d, as lineBit), for a caller that knows no slider can come from the others.
 template <int W>
@@ -27,17 +43,8 @@ inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 
   const int enemy = 1 - side;
   if (g.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
 
-  const int x = g.squareCoords[q].file, y = g.squareCoords[q].row;
   const PieceCode* board = pos.board;
-  if (enemy == BLACK) {
-    if (y >= 1) {
-      if (x >= 1 && board[q - W - 1] == 0x81) return true;
-      if (x + 1 <= W - 1 && board[q - W + 1] == 0x81) return true;
-    }
-  } else if (y + 1 <= 7) {
-    if (x >= 1 && board[q + W - 1] == 0x01) return true;
-    if (x + 1 <= W - 1 && board[q + W + 1] == 0x01) return true;
-  }
+  if (pawnAttacker<W>(board, q, enemy)) return true;
 
   const auto attacks = [enemy](PieceCode c, unsigned kinds) {
     return colourOf(c) == enemy && ((kinds >> kindOf(c)) & 1u);
@@ -45,9 +52,8 @@ inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 
   // Knight leaps: every group of the knight's walk list is one square. The squares are
   // all read and the answer taken once: an empty square attacks nothing, and a branch per
   // square would predict badly.
-  const uint8_t* w = walkLists<W>[KNIGHT].data[q];
   bool leaper = false;
-  for (int n = *w++; n != 0; ++w, n = *w++) leaper |= attacks(board[*w], LEAP_ATTACKERS);
+  for (const int t : walkLeaps<W>(KNIGHT, q)) leaper |= attacks(board[t], LEAP_ATTACKERS);
   if (leaper) return true;
 
   // The first piece of each diagonal, then of each line, decides.

@@ -1,7 +1,8 @@
 #include "board/makemove.h"
 
-#include <cstddef>
+#include <cassert>
 #include <cstring>
+#include <type_traits>
 
 #include "board/attack.h"
 #include "board/geometry.h"
@@ -21,46 +22,28 @@ inline void tickClock(uint8_t& clock) {
   if (clock < 255) ++clock;
 }
 
-// epSquare, sideToMove, halfmoveClock, castlingRights, material and pieceMaterial lie side
-// by side in the same order in both records, so they are saved and restored as one block.
-constexpr size_t SCALAR_BLOCK = offsetof(UndoRecord, historyCount) - offsetof(UndoRecord, epSquare);
+// The node facts of a position whose board has just changed: nothing known yet.
+constexpr NodeFacts NODE_FACTS_UNKNOWN = {CHECK_UNKNOWN, SLIDER_LINES_UNKNOWN};
 
+// The bases of the position, as the parts that are copied whole.
 template <int W>
-inline void saveScalars(UndoRecord& undo, const Position<W>& pos) {
-  static_assert(offsetof(Position<W>, pieceMaterial) - offsetof(Position<W>, epSquare) ==
-                offsetof(UndoRecord, pieceMaterial) - offsetof(UndoRecord, epSquare));
-  static_assert(SCALAR_BLOCK == offsetof(Position<W>, pieceMaterial) + sizeof(int32_t) -
-                                    offsetof(Position<W>, epSquare));
-  std::memcpy(&undo.epSquare, &pos.epSquare, SCALAR_BLOCK);
+inline PositionScalars& scalarsOf(Position<W>& pos) {
+  return pos;
+}
+template <int W>
+inline NodeFacts& nodeFactsOf(Position<W>& pos) {
+  return pos;
 }
 
-template <int W>
-inline void restoreScalars(Position<W>& pos, const UndoRecord& undo) {
-  std::memcpy(&pos.epSquare, &undo.epSquare, SCALAR_BLOCK);
-}
-
-// checkState and sliderLines lie in the same order in both records, a padding byte
-// between them, so the two are saved, forgotten and restored as one 4-byte word: one move
-// each time instead of two. All ones is "unknown" for both.
-constexpr size_t NODE_FACTS = 4;
-constexpr uint32_t NODE_FACTS_UNKNOWN = 0xFFFFFFFFu;
-static_assert(CHECK_UNKNOWN == -1 && SLIDER_LINES_UNKNOWN == -1);
-static_assert(offsetof(UndoRecord, sliderLines) + sizeof(int16_t) - offsetof(UndoRecord, checkState) == NODE_FACTS);
-
-template <int W>
-inline void saveNodeFacts(UndoRecord& undo, const Position<W>& pos) {
-  static_assert(offsetof(Position<W>, sliderLines) + sizeof(int16_t) - offsetof(Position<W>, checkState) == NODE_FACTS);
-  std::memcpy(&undo.checkState, &pos.checkState, NODE_FACTS);
-}
-
-template <int W>
-inline void forgetNodeFacts(Position<W>& pos) {
-  std::memcpy(&pos.checkState, &NODE_FACTS_UNKNOWN, NODE_FACTS);
-}
-
-template <int W>
-inline void restoreNodeFacts(Position<W>& pos, const UndoRecord& undo) {
-  std::memcpy(&pos.checkState, &undo.checkState, NODE_FACTS);
+// Copies one of the parts (PositionScalars, NodeFacts) as one block of bytes. Member-wise
+// assignment would do, but the compiler then keeps the record's copy on the stack instead
+// of in registers across make and unmake, and perft runs up to a fifth slower. The type,
+// not field order, says what is copied; both parts are plain structs, so the position lays
+// none of its own fields in their padding.
+template <class Part>
+inline void copyPart(Part& to, const Part& from) {
+  static_assert(std::is_trivially_copyable_v<Part>);
+  std::memcpy(&to, &from, sizeof(Part));
 }
 
 template <int W>
@@ -124,9 +107,8 @@ template <int W, int S>
 bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
   const ZobristKeys<W>& z = zobrist<W>;
-  undo.hash = pos.hash;
-  saveScalars(undo, pos);
-  undo.historyCount = pos.historyCount;
+  assert(pos.sideToMove == S);
+  copyPart(undo.scalars, scalarsOf(pos));
   // The key is built in a local and stored once: board writes would otherwise force it
   // back to memory after every change.
   uint64_t hash = pos.hash ^ z.blackToMove;
@@ -134,12 +116,13 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   if (move == 0) {
     undo.changeCount = 0;
     undo.quiet = false;
-    saveNodeFacts(undo, pos);
-    forgetNodeFacts(pos);
+    copyPart(undo.facts, nodeFactsOf(pos));
+    copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
     pos.sideToMove ^= 1;
     clearEnPassant(pos, hash);
     tickClock(pos.halfmoveClock);
     pos.hash = hash;
+    assert(positionIsConsistent(pos));
     return true;
   }
 
@@ -149,8 +132,11 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
 
   constexpr int s = S;
   const int from = B::from(move), to = B::to(move);
+  assert(from < B::N && to < B::N && from != to);
+  assert(B::promotion(move) == 0 || (B::promotion(move) >= KNIGHT && B::promotion(move) <= QUEEN));
   const PieceCode p = pos.board[from];
   const int kind = kindOf(p);
+  assert(p != 0 && colourOf(p) == s);  // the mover's own piece
   // A non-king move without en passant or castling, made while the mover is not in check,
   // can expose its king only along a line through the vacated square, and only when an
   // enemy slider stands somewhere on that line: that is all the legality test then looks at.
@@ -158,8 +144,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
       kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
-  saveNodeFacts(undo, pos);
-  forgetNodeFacts(pos);
+  copyPart(undo.facts, nodeFactsOf(pos));
+  copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
   pos.sideToMove = uint8_t(s ^ 1);
   clearEnPassant(pos, hash);
 
@@ -218,6 +204,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     appendToPieceList(pos, rookTo);
     pos.halfmoveClock = 0;
     pos.hash = hash;
+    assert(positionIsConsistent(pos));
     return true;
   } else {
     // Captures (en passant included) and promotions.
@@ -262,11 +249,15 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   }
   pos.hash = hash;
 
-  if (cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.sliderLines) == 0) return true;
+  if (cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.facts.sliderLines) == 0) {
+    assert(positionIsConsistent(pos));
+    return true;
+  }
   if (leavesKingAttacked(pos, s, from, cheap)) {
     unmakeMove(pos, undo);
     return false;
   }
+  assert(positionIsConsistent(pos));
   return true;
 }
 
@@ -277,10 +268,9 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
 
 template <int W>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
-  pos.hash = undo.hash;
-  restoreScalars(pos, undo);
-  pos.historyCount = undo.historyCount;
-  restoreNodeFacts(pos, undo);
+  assert(undo.changeCount >= 0 && undo.changeCount <= 4);
+  copyPart(scalarsOf(pos), undo.scalars);
+  copyPart(nodeFactsOf(pos), undo.facts);
   const SquareChange* c = undo.changes;
   if (undo.quiet) {
     // (from, piece) then (to, empty): replayed backwards, `from` is appended and `to`
@@ -290,6 +280,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
     pos.pieceIndex[c[0].square] = slot;
     pos.board[c[0].square] = c[0].oldCode;
     pos.board[c[1].square] = 0;
+    assert(positionIsConsistent(pos));
     return;
   }
   for (int i = 0; i < undo.changeCount; ++i) {
@@ -304,6 +295,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
     pos.board[square] = old;
     if (kindOf(old) == KING) pos.kingSquare[colourOf(old)] = square;
   }
+  assert(positionIsConsistent(pos));
 }
 
 template <int W>

@@ -26,24 +26,19 @@ struct SquareChange {
   PieceCode oldCode;
 };
 
+// What unmakeMove needs to take a move back: the position's scalars and node facts before
+// the move, and the squares the move changed with what they held.
 struct UndoRecord {
-  uint64_t hash;
-  int32_t epSquare;
-  uint8_t sideToMove;
-  uint8_t halfmoveClock;
-  uint8_t castlingRights[2];
-  int32_t material;
-  int32_t pieceMaterial;
-  int32_t historyCount;
+  PositionScalars scalars;
   int32_t changeCount;
   SquareChange changes[4];
-  int8_t checkState;   // with sliderLines, copied as one word (as in the position)
-  int16_t sliderLines;
+  NodeFacts facts;
   // A quiet move of a piece other than the king: changes[0] is (from, piece) and
   // changes[1] is (to, empty), which unmakeMove restores with one slot replacement.
   bool quiet;
 };
 
+// The only two operations on the piece list; see Position for what its order decides.
 template <int W>
 inline void appendToPieceList(Position<W>& pos, int square) {
   pos.pieceList[pos.pieceCount] = square;

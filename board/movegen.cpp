@@ -108,8 +108,7 @@ inline Move* addPawnMoves(const Position<W>& pos, uint32_t kinds, int ep, int p,
 template <int W, int s>
 inline Move* addLeaperMoves(const Position<W>& pos, int p, int kind, Move* o) {
   using B = Board<W>;
-  for (const uint8_t* w = walkLists<W>[kind].data[p]; *w != 0; w += 2) {
-    const int t = w[1];
+  for (const int t : walkLeaps<W>(kind, p)) {
     const PieceCode v = pos.board[t];
     *o = B::compose(p, t, 0, v != 0 ? FLAG_CAPTURE : 0);
     o += isTarget<s>(v);
@@ -122,11 +121,8 @@ inline Move* addLeaperMoves(const Position<W>& pos, int p, int kind, Move* o) {
 template <int W, int s>
 inline Move* addSliderMoves(const Position<W>& pos, int p, int kind, Move* o) {
   using B = Board<W>;
-  const uint8_t* w = walkLists<W>[kind].data[p];
-  for (int n = *w++; n != 0; n = *w++) {
-    const uint8_t* const end = w + n;
-    for (; w != end; ++w) {
-      const int t = *w;
+  for (const WalkGroup group : walkGroups<W>(kind, p)) {
+    for (const int t : group) {
       const PieceCode v = pos.board[t];
       if (v == 0) {
         *o++ = B::compose(p, t);
@@ -135,7 +131,6 @@ inline Move* addSliderMoves(const Position<W>& pos, int p, int kind, Move* o) {
         break;
       }
     }
-    w = end;
   }
   return o;
 }

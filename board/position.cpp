@@ -1,18 +1,16 @@
 #include "board/position.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/text.h"
 #include "board/zobrist.h"
 
 namespace tessark {
 
 namespace {
-
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 int codeOfLetter(char c) {
   static constexpr char letters[] = "PNBRACQKpnbracqk";
@@ -50,12 +48,7 @@ bool setupFromFen(Position<W>& pos, std::string_view text) {
       file = 0;
       ++i;
     } else if (isDigit(c)) {
-      long run = 0;
-      while (isDigit(at(i))) {
-        run = run * 10 + (at(i) - '0');
-        if (run > W) return false;
-        ++i;
-      }
+      const long long run = readDigits(text, i, W + 1);  // anything past W is too many
       if (file + run > W) return false;
       file += int(run);
     } else {
@@ -104,6 +97,8 @@ bool setupFromFen(Position<W>& pos, std::string_view text) {
     skipSpace();
   }
 
+  // The clock is taken modulo 256, the range of its byte: it wraps where other numbers of
+  // the text saturate.
   unsigned clock = 0;
   for (; isDigit(at(i)); ++i) clock = (clock * 10 + unsigned(at(i) - '0')) % 256;
 
@@ -141,6 +136,7 @@ bool setupFromFen(Position<W>& pos, std::string_view text) {
   buildPieceList(pos);
   computeMaterial(pos);
   pos.hash = computeHash(pos);
+  assert(positionIsConsistent(pos));
   return true;
 }
 

@@ -1,10 +1,9 @@
 // The position of one engine and its set-up from FEN text.
 //
 // Besides the board, a position keeps derived state up to date move by move: the piece
-// list (every occupied square, in no fixed order, with pieceIndex giving each square's
-// slot), both king squares, the two material sums and the hash key. Set-up is the only
-// place that computes them from scratch; positionIsConsistent recomputes them to check
-// what make and unmake maintain.
+// list with pieceIndex, both king squares, the two material sums and the hash key. Set-up
+// is the only place that computes them from scratch; positionIsConsistent recomputes them
+// to check what make and unmake maintain.
 #pragma once
 
 #include <cstdint>
@@ -14,33 +13,53 @@
 
 namespace tessark {
 
-template <int W>
-struct Position {
-  static constexpr int N = Board<W>::N;
+// Everything a move changes besides the board and the piece list, which its undo record
+// holds a copy of: makeMove copies it into the record as one value, unmakeMove copies it
+// back.
+struct PositionScalars {
   uint64_t hash;
-  PieceCode board[N];
-  int32_t pieceIndex[N];
   int32_t epSquare;  // 0 = none (a8 is never an en-passant target)
   uint8_t sideToMove;
   uint8_t halfmoveClock;
   uint8_t castlingRights[2];  // bit 0 king side, bit 1 queen side
   int32_t material;           // White minus Black, in centipawns, kings and pawns included
   int32_t pieceMaterial;      // both colours, pawns excluded, kings included
+  int32_t historyCount;       // valid keys in Position::history
+};
+
+// What is known about the side to move's king, worked out when first wanted. makeMove
+// saves it into the undo record and forgets it for the new position (both fields
+// unknown); unmakeMove copies the old value back, so it always describes the board as it
+// stands. One 4-byte value to save, forget and restore.
+struct NodeFacts {
+  // Whether the side to move is in check, once somebody has asked: CHECK_UNKNOWN, 0 or 1
+  // (see sideToMoveInCheck).
+  mutable int8_t checkState;
+  // The directions from the side to move's king square along which an enemy slider that
+  // moves that way stands somewhere, blockers or not (bit d for direction d, see
+  // lineDirection), or SLIDER_LINES_UNKNOWN. Move generation notes it on its way.
+  mutable int16_t sliderLines;
+};
+static_assert(sizeof(NodeFacts) == 4);
+
+// The two bases are the parts that make and unmake copy whole; their fields read as the
+// position's own (pos.hash, pos.checkState).
+template <int W>
+struct Position : PositionScalars, NodeFacts {
+  static constexpr int N = Board<W>::N;
+  PieceCode board[N];
+  // pieceList[0 .. pieceCount) holds every occupied square once; for an occupied square,
+  // pieceIndex gives its slot. The list order is generation order: move generation takes
+  // the pieces in it, so it decides the order of the moves and with it the search's node
+  // counts. Set-up lays the squares out in square order, and nothing else resets it: the
+  // two list operations (removeFromPieceList, which moves the last slot into the freed
+  // one, and appendToPieceList, which adds at the end) reorder it as moves are made and
+  // taken back, so the order after a search or a perft depends on the moves made.
+  int32_t pieceIndex[N];
   int32_t pieceList[N];
   int32_t pieceCount;
   int32_t kingSquare[2];
   uint64_t history[HISTORY_CAPACITY];  // keys of the positions before each move made
-  int32_t historyCount;
-  // Whether the side to move is in check, once somebody has asked: CHECK_UNKNOWN, 0 or 1.
-  // makeMove resets it for the new position and unmakeMove brings back the old value, so
-  // it always describes the board as it stands (see sideToMoveInCheck).
-  mutable int8_t checkState;
-  // The directions from the side to move's king square along which an enemy slider that
-  // moves that way stands somewhere, blockers or not (bit d for direction d, see
-  // lineDirection), or SLIDER_LINES_UNKNOWN. Kept and brought back like checkState, and
-  // together with it: make and unmake copy the two as one word (the undo record has them
-  // in the same order).
-  mutable int16_t sliderLines;
 };
 
 constexpr int8_t CHECK_UNKNOWN = -1;

@@ -41,18 +41,15 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
     const int award = 3 * exchangeValue[kind];
     // Each leap or ray counts its empty squares and a first enemy blocker.
     int count = 0, emptySquares = 0;
-    const uint8_t* w = walkLists<W>[kind].data[sq];
-    for (int n = *w++; n != 0; n = *w++) {
-      const uint8_t* const end = w + n;
-      for (; w != end; ++w) {
-        const PieceCode v = pos.board[*w];
+    for (const WalkGroup group : walkGroups<W>(kind, sq)) {
+      for (const int t : group) {
+        const PieceCode v = pos.board[t];
         if (v != 0) {
           count += colourOf(v) != colour;
           break;
         }
         ++emptySquares;
       }
-      w = end;
     }
     count += emptySquares;
     if (nearKing) kingZoneTally[enemy] -= award * emptySquares;

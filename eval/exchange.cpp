@@ -1,7 +1,9 @@
 #include "eval/exchange.h"
 
 #include <initializer_list>
+#include <optional>
 
+#include "board/attack.h"
 #include "board/geometry.h"
 #include "board/movetables.h"
 
@@ -35,22 +37,10 @@ template <int W>
 int leastValuableAttacker(const Position<W>& pos, int square, int side) {
   const BoardGeometry<W>& g = geometry<W>;
   const PieceCode* board = pos.board;
-  const int file = g.squareCoords[square].file, row = g.squareCoords[square].row;
-  if (side == BLACK) {
-    if (row >= 1) {
-      if (file >= 1 && board[square - W - 1] == makeCode(BLACK, PAWN)) return square - W - 1;
-      if (file + 1 < W && board[square - W + 1] == makeCode(BLACK, PAWN)) return square - W + 1;
-    }
-  } else if (row + 1 < 8) {
-    if (file >= 1 && board[square + W - 1] == makeCode(WHITE, PAWN)) return square + W - 1;
-    if (file + 1 < W && board[square + W + 1] == makeCode(WHITE, PAWN)) return square + W + 1;
-  }
+  if (const std::optional<int> pawn = pawnAttacker<W>(board, square, side)) return *pawn;
 
   int remembered[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-  // The knight's walk list has one square per group.
-  const uint8_t* leaps = walkLists<W>[KNIGHT].data[square];
-  for (int n = *leaps++; n != 0; ++leaps, n = *leaps++) {
-    const int t = *leaps;
+  for (const int t : walkLeaps<W>(KNIGHT, square)) {
     const PieceCode c = board[t];
     if (c == 0 || colourOf(c) != side) continue;
     if (kindOf(c) == KNIGHT) return t;
@@ -60,19 +50,16 @@ int leastValuableAttacker(const Position<W>& pos, int square, int side) {
   for (int walk = 0; walk < 2; ++walk) {
     const int direct = walk == 0 ? BISHOP : ROOK;
     const int compound = walk == 0 ? ARCHBISHOP : CHANCELLOR;
-    const uint8_t* w = walkLists<W>[direct].data[square];
-    for (int n = *w++; n != 0; n = *w++) {
-      const uint8_t* const end = w + n;
-      for (; w != end; ++w) {
-        const PieceCode c = board[*w];
+    for (const WalkGroup group : walkGroups<W>(direct, square)) {
+      for (const int t : group) {
+        const PieceCode c = board[t];
         if (c == 0) continue;
         if (colourOf(c) == side) {
-          if (kindOf(c) == direct) return *w;
-          if (kindOf(c) == compound || kindOf(c) == QUEEN) remembered[kindOf(c)] = *w;
+          if (kindOf(c) == direct) return t;
+          if (kindOf(c) == compound || kindOf(c) == QUEEN) remembered[kindOf(c)] = t;
         }
         break;
       }
-      w = end;
     }
   }
   for (int kind : {ARCHBISHOP, CHANCELLOR, QUEEN})

@@ -164,6 +164,30 @@ TEST_F(BoardTables, EveryRowMatchesTheLeapsAndRaysOfItsPiece) {
   }
 }
 
+// The walk lists, read the way every reader reads them, hold the reference groups; the
+// knight's and king's also read square by square through walkLeaps.
+template <int W>
+void checkWalkListsAgainstReference(int kind) {
+  for (int s = 0; s < Board<W>::N; ++s) {
+    SCOPED_TRACE(testing::Message() << "W=" << W << " kind=" << kind << " from=" << s);
+    std::vector<std::vector<int>> groups;
+    for (const WalkGroup group : walkGroups<W>(kind, s)) groups.emplace_back(group.begin(), group.end());
+    const auto reference = referenceGroups<W>(kind, s);
+    EXPECT_EQ(groups, reference);
+    if (kind != KNIGHT && kind != KING) continue;
+    std::vector<std::vector<int>> leaps;
+    for (const int t : walkLeaps<W>(kind, s)) leaps.push_back({t});
+    EXPECT_EQ(leaps, reference);
+  }
+}
+
+TEST_F(BoardTables, WalkListsHoldTheGroupsInDescriptorOrder) {
+  for (int kind : {KNIGHT, BISHOP, ROOK, ARCHBISHOP, CHANCELLOR, QUEEN, KING}) {
+    checkWalkListsAgainstReference<8>(kind);
+    checkWalkListsAgainstReference<10>(kind);
+  }
+}
+
 TEST_F(BoardTables, HandWrittenRows) {
   // Knight on a8, 10-wide: b6 then c7; the list ends after a leap.
   const auto& knight = moveTables<10>[KNIGHT].entry[0];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,46 @@ TEST(LegalMoves, SliderLinesSeeThroughBlockers) {
   // j1 shares the king's rank), and the chancellor on h3, on the king's diagonal, not at
   // all; its knight leaps still cover f2 and g1.
   expectSliderLines<10>("5k4/10/10/1a8/10/3P3c2/10/5K3a w - - 0 1", "f1", {"b5"}, "f1e1 f1e2 f1g2");
+}
+
+// The pawn that attacks a square, for the check test and the exchange evaluator alike: one
+// row behind the square from the pawn's side, the lower file first, none from beyond an edge.
+TEST(LegalMoves, PawnAttackerOfASquare) {
+  struct Case {
+    const char* fen;
+    const char* target;
+    int colour;
+    const char* attacker;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/2P1P3/4K3 w - - 0 1", "d3", WHITE, "c2"},  // both attack: lower file first
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "d3", WHITE, "e2"},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "d3", BLACK, nullptr},  // a white pawn, asked for black
+      {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", "d3", WHITE, nullptr},  // straight ahead attacks nothing
+      {"4k3/2p5/8/8/8/8/8/4K3 w - - 0 1", "d6", BLACK, "c7"},
+      {"4k3/2p5/8/8/8/8/8/4K3 w - - 0 1", "d8", BLACK, nullptr},  // behind the pawn
+      {"4k3/8/8/8/8/8/1P6/4K3 w - - 0 1", "a3", WHITE, "b2"},     // the a-file: one side only
+      {"4k3/8/8/8/8/8/6P1/4K3 w - - 0 1", "h3", WHITE, "g2"},     // the h-file likewise
+      // One step past an edge file lands on the other edge, a row off: never an attacker.
+      {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "h2", WHITE, nullptr},
+      {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "h3", WHITE, nullptr},
+      {"4k3/8/8/8/8/7P/8/4K3 w - - 0 1", "a3", WHITE, nullptr},
+      {"4k3/8/p7/8/8/8/8/4K3 w - - 0 1", "h6", BLACK, nullptr},
+      {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "b1", WHITE, nullptr},   // no row behind the first
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e8", BLACK, nullptr},    // nor before the eighth
+  };
+  for (const Case& c : cases) {
+    auto engine = engineAt<8>(c.fen);
+    const std::optional<int> found = pawnAttacker<8>(engine->position.board, squareAt<8>(c.target), c.colour);
+    if (c.attacker == nullptr)
+      EXPECT_FALSE(found.has_value()) << c.fen << " " << c.target;
+    else
+      EXPECT_EQ(found, std::optional<int>(squareAt<8>(c.attacker))) << c.fen << " " << c.target;
+  }
+  // The 10-wide board: its last file is j.
+  auto wide = engineAt<10>("5k4/10/10/10/10/10/8p1/5K4 b - - 0 1");
+  EXPECT_EQ(pawnAttacker<10>(wide->position.board, squareAt<10>("j1"), BLACK), std::optional<int>(squareAt<10>("i2")));
+  EXPECT_FALSE(pawnAttacker<10>(wide->position.board, squareAt<10>("a1"), BLACK).has_value());
 }
 
 // Once generation has noted the slider lines, the check test walks only their rays. It must
