@@ -36,7 +36,7 @@ else
   Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$displayfile" >/dev/null 2>&1 &
 fi
 xvfb=$!
-trap '[ -n "$xb" ] && kill $xb 2>/dev/null; kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT
+trap 'set +e; [ -n "$xb" ] && kill $xb 2>/dev/null; kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT
 sleep 2
 export DISPLAY=:$(cat "$displayfile")
 set -- -fcp "$engine" -fd /tmp -debugMode true -nameOfDebugFile "$log" -tc 5 -mps 40 -popupExitMessage false
