@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/output.h"
 #include "app/movetext.h"
+#include "app/output.h"
 #include "app/think.h"
 #include "board/geometry.h"
 #include "board/makemove.h"
@@ -28,9 +28,9 @@ void initTablesOfWidth() {
 // a late "Illegal move" would be read as refusing the opponent's last move. A "?" outside
 // a think comes too late to cut one short, and is taken the same way.
 bool isAcceptedSilently(std::string_view word) {
-  static constexpr std::string_view words[] = {
-      "accepted", "rejected", "random", "post", "nopost", "hard", "easy", "computer", "result", "name",
-      "rating",   "ics",      "draw",   "bk",   "pause",  "resume", "sd", "nps",      "hint",   "?"};
+  static constexpr std::string_view words[] = {"accepted", "rejected", "random", "post",   "nopost", "hard", "easy",
+                                               "computer", "result",   "name",   "rating", "ics",    "draw", "bk",
+                                               "pause",    "resume",   "sd",     "nps",    "hint",   "?"};
   for (const std::string_view w : words)
     if (word == w) return true;
   return false;
@@ -117,16 +117,17 @@ template <int W>
 bool CommandLoop::handle(Engine<W>& engine, std::string_view word, std::string_view args) {
   if (word == "xboard") {
   } else if (word == "protover") {
-    reply("feature myname=\"Tessark 0.3\"\n"
-          "feature variants=\"normal,capablanca\"\n"
-          "feature setboard=1\n"
-          "feature done=1\n");
+    reply(
+        "feature myname=\"Tessark 0.3\"\n"
+        "feature variants=\"normal,capablanca\"\n"
+        "feature setboard=1\n"
+        "feature done=1\n");
   } else if (word == "perft") {
     const long long depth = readLeadingNumber(args);
     const int clamped = depth > PERFT_MAX_DEPTH ? PERFT_MAX_DEPTH : depth < 0 ? 0 : int(depth);
     char text[32];
-    const int n = std::snprintf(text, sizeof text, "%llu\n",
-                                static_cast<unsigned long long>(perft(clamped, engine.position)));
+    const int n =
+        std::snprintf(text, sizeof text, "%llu\n", static_cast<unsigned long long>(perft(clamped, engine.position)));
     reply({text, size_t(n)});
   } else if (word == "quit") {
     return false;

@@ -24,10 +24,9 @@ constexpr int32_t INITIAL_TIME_BUDGET = 5000;
 constexpr int32_t FIXED_TIME_MARGIN = 50;
 
 constexpr const char* STANDARD_START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr const char* CAPABLANCA_START =
-    "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1";
-// The 10-wide engine holds this position (a late endgame, White to move) from start-up until its first "new" or "setboard". Interfaces send
-// "new" before any game, so none of them plays from it; it stays because the engine has
+constexpr const char* CAPABLANCA_START = "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1";
+// The 10-wide engine holds this position (a late endgame, White to move) from start-up until its first "new" or
+// "setboard". Interfaces send "new" before any game, so none of them plays from it; it stays because the engine has
 // always started so, and piped transcripts that select "capablanca" without "new" (recorded
 // perft and search checks) count and think from it.
 constexpr const char* CAPABLANCA_BOOT = "10/10/5k4/6N3/1P5Q2/1K2P2Pp1/P5P1P1/10 w - - 3 78";
@@ -79,7 +78,7 @@ class CommandLoop {
   bool capablanca_ = false;
   bool forceMode_ = false;
   int32_t timeBudget_ = INITIAL_TIME_BUDGET;  // from the last "time"
-  bool fixedTime_ = false;                     // "st" in force, until a "level"
+  bool fixedTime_ = false;                    // "st" in force, until a "level"
   int32_t fixedTimeBudget_ = 0;
 };
 

@@ -74,8 +74,8 @@ int formatMove(Move move, char* out) {
   return n;
 }
 
-#define TESSARK_INSTANTIATE(W)                                         \
-  template Move parseMoveText<W>(Engine<W>&, std::string_view);       \
+#define TESSARK_INSTANTIATE(W)                                  \
+  template Move parseMoveText<W>(Engine<W>&, std::string_view); \
   template int formatMove<W>(Move, char*);
 TESSARK_INSTANTIATE(8)
 TESSARK_INSTANTIATE(10)

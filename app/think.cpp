@@ -37,8 +37,8 @@ Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played) {
       const int hi = previous + ASPIRATION_MARGIN > SCORE_INFINITE ? SCORE_INFINITE : previous + ASPIRATION_MARGIN;
       score = searchRoot(engine, reported, i, count, rootMoves, lo, hi, printThinkingLine<W>);
       if (score <= lo || score >= hi)
-        score = searchRoot(engine, reported, i, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE,
-                           printThinkingLine<W>);
+        score =
+            searchRoot(engine, reported, i, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE, printThinkingLine<W>);
     }
     if (reported != 0) bestMove = reported;
     if (i == 1) {

@@ -32,9 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct Timing {
   uint64_t count = 0;
@@ -215,8 +213,8 @@ bool compare(const Comparison& c, const char* fen, int depth, bool usePeers, int
   }
   printTiming(c.peerName, depth, theirs);
   if (theirs.count != ours.count) {
-    std::printf("  COUNT MISMATCH: tessark %llu, %s %llu\n", static_cast<unsigned long long>(ours.count),
-                c.peerName, static_cast<unsigned long long>(theirs.count));
+    std::printf("  COUNT MISMATCH: tessark %llu, %s %llu\n", static_cast<unsigned long long>(ours.count), c.peerName,
+                static_cast<unsigned long long>(theirs.count));
     return false;
   }
   const double ratio = ours.seconds / theirs.seconds;
@@ -252,8 +250,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--no-peers") {
       usePeers = false;
     } else {
-      std::fprintf(stderr,
-                   "usage: perft-bench [--normal-depth N] [--capablanca-depth N] [--runs N] [--no-peers]\n");
+      std::fprintf(stderr, "usage: perft-bench [--normal-depth N] [--capablanca-depth N] [--runs N] [--no-peers]\n");
       return 2;
     }
   }
@@ -263,10 +260,10 @@ int main(int argc, char** argv) {
   tessark::initBoardTables();
   std::printf("perft-bench: best of %d runs per side, the two sides taking turns\n", runs);
 
-  bool countsAgree =
-      compare<8>({"orthodox start position", "stockfish", {}, 4.0}, tessark::STANDARD_START, normalDepth, usePeers, runs);
-  countsAgree &= compare<10>({"Capablanca start position", "fairy-stockfish",
-                              {"setoption name UCI_Variant value capablanca"}, 0.5},
-                             tessark::CAPABLANCA_START, capablancaDepth, usePeers, runs);
+  bool countsAgree = compare<8>({"orthodox start position", "stockfish", {}, 4.0}, tessark::STANDARD_START, normalDepth,
+                                usePeers, runs);
+  countsAgree &= compare<10>(
+      {"Capablanca start position", "fairy-stockfish", {"setoption name UCI_Variant value capablanca"}, 0.5},
+      tessark::CAPABLANCA_START, capablancaDepth, usePeers, runs);
   return countsAgree ? 0 : 1;
 }

@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < COUNT; ++i) {
     const BenchPosition& p = POSITIONS[i];
     std::printf("%2d  %-10s depth %2d  nodes %10llu  nps %9.0f  %s\n", i + 1, p.width == 8 ? "normal" : "capablanca",
-                p.depth, static_cast<unsigned long long>(results[i].nodes), perSecond(results[i].nodes, results[i].seconds),
-                p.fen);
+                p.depth, static_cast<unsigned long long>(results[i].nodes),
+                perSecond(results[i].nodes, results[i].seconds), p.fen);
     totalNodes += results[i].nodes;
     totalSeconds += results[i].seconds;
   }

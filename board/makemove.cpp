@@ -140,8 +140,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   // A non-king move without en passant or castling, made while the mover is not in check,
   // can expose its king only along a line through the vacated square, and only when an
   // enemy slider stands somewhere on that line: that is all the legality test then looks at.
-  const bool cheap =
-      kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
+  const bool cheap = kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
   copyPart(undo.facts, nodeFactsOf(pos));
@@ -157,8 +156,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   }
 
   // The good-capture flag belongs to move ordering and changes nothing here.
-  constexpr Move NOT_QUIET =
-      Move(15) << B::promotionShift | Move(FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
+  constexpr Move NOT_QUIET = Move(15) << B::promotionShift | Move(FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_CASTLE)
+                                                                 << B::flagShift;
   if ((move & NOT_QUIET) == 0) {
     // Most moves: no capture, promotion, castling or en passant.
     hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
@@ -192,8 +191,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     record(undo, to, 0);
     record(undo, rookFrom, rook);
     record(undo, rookTo, 0);
-    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to) ^ pieceKey<W>(rook, rookFrom) ^
-            pieceKey<W>(rook, rookTo);
+    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to) ^ pieceKey<W>(rook, rookFrom) ^ pieceKey<W>(rook, rookTo);
     pos.board[from] = 0;
     pos.board[rookFrom] = 0;
     pos.board[to] = p;

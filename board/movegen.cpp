@@ -155,8 +155,7 @@ inline Move* addCastlingMoves(const Position<W>& pos, Move* o) {
 // taken (possible from a set-up where the side not to move stands in check).
 template <int W, int s>
 inline bool mayCastle(const Position<W>& pos) {
-  return pos.castlingRights[s] != 0 && pos.board[pos.kingSquare[s]] == makeCode(s, KING) &&
-         !sideToMoveInCheck(pos);
+  return pos.castlingRights[s] != 0 && pos.board[pos.kingSquare[s]] == makeCode(s, KING) && !sideToMoveInCheck(pos);
 }
 
 // Keeps of the moves in scratch .. end what still fits behind o.

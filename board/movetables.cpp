@@ -18,15 +18,12 @@ constexpr int8_t R = 127;  // ray marker / end marker
 constexpr int8_t knightDescriptor[] = {KNIGHT_LEAPS, R, R};
 constexpr int8_t bishopDescriptor[] = {BISHOP_RAYS, R, R};
 constexpr int8_t rookDescriptor[] = {ROOK_RAYS, R, R};
-constexpr int8_t queenDescriptor[] = {R, 1, 1,  1, R, 3, 1, -1, R, 3, -1, -1, R, 3, -1, 1,
-                                      R, 3, 0,  1, R, 3, 0, -1, R, 3, 1,  0,  R, 3, -1, 0,
-                                      R, R};
+constexpr int8_t queenDescriptor[] = {R, 1, 1, 1, R, 3, 1,  -1, R, 3, -1, -1, R, 3,  -1, 1, R,
+                                      3, 0, 1, R, 3, 0, -1, R,  3, 1, 0,  R,  3, -1, 0,  R, R};
 constexpr int8_t kingDescriptor[] = {-1, -1, 0, -1, 1, -1, 1, 0, 1, 1, 0, 1, -1, 1, -1, 0, R, R};
 // Rays after leaps carry the later-ray marker 3 throughout.
-constexpr int8_t archbishopDescriptor[] = {KNIGHT_LEAPS, R, 3, 1,  1, R, 3, 1, -1,
-                                           R,            3, -1, 1, R, 3, -1, -1, R, R};
-constexpr int8_t chancellorDescriptor[] = {KNIGHT_LEAPS, R, 3, 0,  1, R, 3, 0, -1,
-                                           R,            3, -1, 0, R, 3, 1,  0, R, R};
+constexpr int8_t archbishopDescriptor[] = {KNIGHT_LEAPS, R, 3, 1, 1, R, 3, 1, -1, R, 3, -1, 1, R, 3, -1, -1, R, R};
+constexpr int8_t chancellorDescriptor[] = {KNIGHT_LEAPS, R, 3, 0, 1, R, 3, 0, -1, R, 3, -1, 0, R, 3, 1, 0, R, R};
 
 #undef KNIGHT_LEAPS
 #undef BISHOP_RAYS
@@ -35,8 +32,15 @@ constexpr int8_t chancellorDescriptor[] = {KNIGHT_LEAPS, R, 3, 0,  1, R, 3, 0, -
 }  // namespace
 
 const int8_t* const MOVE_DESCRIPTORS[9] = {
-    nullptr,          nullptr,          knightDescriptor,     bishopDescriptor,    rookDescriptor,
-    archbishopDescriptor, chancellorDescriptor, queenDescriptor, kingDescriptor,
+    nullptr,
+    nullptr,
+    knightDescriptor,
+    bishopDescriptor,
+    rookDescriptor,
+    archbishopDescriptor,
+    chancellorDescriptor,
+    queenDescriptor,
+    kingDescriptor,
 };
 
 // Builds each row from its groups: the leaps that land on the board (one square each)
@@ -46,8 +50,8 @@ void buildMoveTable(MoveTable<W>& table, const int8_t* descriptor) {
   constexpr int N = Board<W>::N;
   for (int s = 0; s < N; ++s) {
     const SquareCoord c = geometry<W>.squareCoords[s];
-    int squares[N];   // the list of s, in walk order
-    int groupOf[N];   // group number of each list entry
+    int squares[N];  // the list of s, in walk order
+    int groupOf[N];  // group number of each list entry
     int groupStart[N + 1];
     int count = 0, groups = 0;
     bool lastIsLeap = false, firstIsLeap = false;
@@ -57,8 +61,7 @@ void buildMoveTable(MoveTable<W>& table, const int8_t* descriptor) {
       const int dx = d[0], dy = d[1];
       d += 2;
       const int before = count;
-      for (int x = c.file + dx, y = c.row + dy; x >= 0 && x < W && y >= 0 && y < 8;
-           x += dx, y += dy) {
+      for (int x = c.file + dx, y = c.row + dy; x >= 0 && x < W && y >= 0 && y < 8; x += dx, y += dy) {
         squares[count] = x + W * y;
         groupOf[count] = groups;
         ++count;

@@ -207,15 +207,14 @@ bool positionIsConsistent(const Position<W>& pos) {
   if (pos.checkState != CHECK_UNKNOWN &&
       pos.checkState != int8_t(isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove)))
     return false;
-  return material == pos.material && pieceMaterial == pos.pieceMaterial &&
-         computeHash(pos) == pos.hash;
+  return material == pos.material && pieceMaterial == pos.pieceMaterial && computeHash(pos) == pos.hash;
 }
 
-#define TESSARK_INSTANTIATE(W)                                            \
-  template bool setupFromFen<W>(Position<W>&, std::string_view);         \
-  template void buildPieceList<W>(Position<W>&);                          \
-  template void computeMaterial<W>(Position<W>&);                         \
-  template uint64_t computeHash<W>(const Position<W>&);                   \
+#define TESSARK_INSTANTIATE(W)                                   \
+  template bool setupFromFen<W>(Position<W>&, std::string_view); \
+  template void buildPieceList<W>(Position<W>&);                 \
+  template void computeMaterial<W>(Position<W>&);                \
+  template uint64_t computeHash<W>(const Position<W>&);          \
   template bool positionIsConsistent<W>(const Position<W>&);
 TESSARK_INSTANTIATE(8)
 TESSARK_INSTANTIATE(10)

@@ -52,9 +52,7 @@ constexpr uint32_t FLAG_GOOD_CAPTURE = 8;
 
 constexpr int kindOf(PieceCode c) { return c & 0x7F; }
 constexpr int colourOf(PieceCode c) { return c >> 7; }
-constexpr PieceCode makeCode(int colour, int kind) {
-  return static_cast<PieceCode>((colour << 7) | kind);
-}
+constexpr PieceCode makeCode(int colour, int kind) { return static_cast<PieceCode>((colour << 7) | kind); }
 
 // Smallest k with 2^k >= squares: start at 1 and double until the board fits.
 constexpr int squareBitsFor(int squares) {
@@ -81,8 +79,7 @@ struct Board {
   static constexpr uint32_t promotionKinds = W == 10 ? 0xFC : 0x9C;
 
   static constexpr Move compose(int from, int to, int promotion = 0, uint32_t flags = 0) {
-    return Move(from) | Move(to) << squareBits | Move(promotion) << promotionShift |
-           flags << flagShift;
+    return Move(from) | Move(to) << squareBits | Move(promotion) << promotionShift | flags << flagShift;
   }
   static constexpr int from(Move m) { return int(m & squareMask); }
   static constexpr int to(Move m) { return int((m >> squareBits) & squareMask); }

@@ -66,8 +66,7 @@ int leastValuableAttacker(const Position<W>& pos, int square, int side) {
     if (remembered[kind] >= 0) return remembered[kind];
 
   const int king = pos.kingSquare[side], other = pos.kingSquare[1 - side];
-  if (king != -1 && g.kingAdjacent[square][king] && !(other != -1 && g.kingAdjacent[square][other]))
-    return king;
+  if (king != -1 && g.kingAdjacent[square][king] && !(other != -1 && g.kingAdjacent[square][other])) return king;
   return -1;
 }
 
@@ -86,8 +85,7 @@ template <int W>
 int staticExchange(Move move, Position<W>& pos) {
   using B = Board<W>;
   const uint32_t flags = B::flags(move);
-  if (!(flags & FLAG_CAPTURE) || (flags & (FLAG_EN_PASSANT | FLAG_CASTLE)) || B::promotion(move) != 0)
-    return 0;
+  if (!(flags & FLAG_CAPTURE) || (flags & (FLAG_EN_PASSANT | FLAG_CASTLE)) || B::promotion(move) != 0) return 0;
   const int from = B::from(move), to = B::to(move);
   const int value = exchangeValue[kindOf(pos.board[to])];
   const int mover = colourOf(pos.board[from]);
@@ -97,9 +95,9 @@ int staticExchange(Move move, Position<W>& pos) {
   return value - gain;
 }
 
-#define TESSARK_INSTANTIATE(W)                                          \
-  template int staticExchange<W>(Move, Position<W>&);                   \
-  template int exchangeGain<W>(Position<W>&, int, int);                 \
+#define TESSARK_INSTANTIATE(W)                          \
+  template int staticExchange<W>(Move, Position<W>&);   \
+  template int exchangeGain<W>(Position<W>&, int, int); \
   template int leastValuableAttacker<W>(const Position<W>&, int, int);
 TESSARK_INSTANTIATE(8)
 TESSARK_INSTANTIATE(10)

@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "app/commandloop.h"
+#include "board/legal.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/legal.h"
 #include "board/perft.h"
-#include "search/root.h"
 #include "fuzz/fuzz_support.h"
+#include "search/root.h"
 
 using namespace tessark;
 using namespace tessark::fuzz;
@@ -39,7 +39,8 @@ bool referencePlacement(std::string_view text, PieceCode* board) {
       ++row, file = 0, ++i;
     } else if (c >= '0' && c <= '9') {
       int run = 0;
-      for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) run = run > 100 ? run : run * 10 + (text[i] - '0');
+      for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        run = run > 100 ? run : run * 10 + (text[i] - '0');
       if (file + run > W) return false;
       file += run;
     } else {

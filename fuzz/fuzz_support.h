@@ -9,8 +9,8 @@
 namespace tessark::fuzz {
 
 // libFuzzer reports a trap as a crash and keeps the input that caused it.
-#define FUZZ_CHECK(condition) \
-  do {                        \
+#define FUZZ_CHECK(condition)           \
+  do {                                  \
     if (!(condition)) __builtin_trap(); \
   } while (0)
 
@@ -25,9 +25,8 @@ bool samePosition(const Position<W>& a, const Position<W>& b) {
   return a.hash == b.hash && sameBytes(a.board, b.board) && sameBytes(a.pieceIndex, b.pieceIndex) &&
          a.epSquare == b.epSquare && a.sideToMove == b.sideToMove && a.halfmoveClock == b.halfmoveClock &&
          sameBytes(a.castlingRights, b.castlingRights) && a.material == b.material &&
-         a.pieceMaterial == b.pieceMaterial && sameBytes(a.pieceList, b.pieceList) &&
-         a.pieceCount == b.pieceCount && sameBytes(a.kingSquare, b.kingSquare) &&
-         sameBytes(a.history, b.history) && a.historyCount == b.historyCount;
+         a.pieceMaterial == b.pieceMaterial && sameBytes(a.pieceList, b.pieceList) && a.pieceCount == b.pieceCount &&
+         sameBytes(a.kingSquare, b.kingSquare) && sameBytes(a.history, b.history) && a.historyCount == b.historyCount;
 }
 
 // Kings of one colour on the board.
@@ -52,10 +51,9 @@ bool samePositionUpToListOrder(const Position<W>& a, const Position<W>& b) {
         b.pieceList[b.pieceIndex[s]] != s)
       return false;
   }
-  return a.hash == b.hash && sameBytes(a.board, b.board) && a.epSquare == b.epSquare &&
-         a.sideToMove == b.sideToMove && a.halfmoveClock == b.halfmoveClock &&
-         sameBytes(a.castlingRights, b.castlingRights) && a.material == b.material &&
-         a.pieceMaterial == b.pieceMaterial && a.historyCount == b.historyCount &&
+  return a.hash == b.hash && sameBytes(a.board, b.board) && a.epSquare == b.epSquare && a.sideToMove == b.sideToMove &&
+         a.halfmoveClock == b.halfmoveClock && sameBytes(a.castlingRights, b.castlingRights) &&
+         a.material == b.material && a.pieceMaterial == b.pieceMaterial && a.historyCount == b.historyCount &&
          std::memcmp(a.history, b.history, sizeof(uint64_t) * size_t(a.historyCount)) == 0;
 }
 

@@ -11,11 +11,11 @@
 
 #include "app/commandloop.h"
 #include "app/movetext.h"
-#include "board/makemove.h"
 #include "board/legal.h"
+#include "board/makemove.h"
 #include "board/perft.h"
-#include "search/root.h"
 #include "fuzz/fuzz_support.h"
+#include "search/root.h"
 
 using namespace tessark;
 using namespace tessark::fuzz;

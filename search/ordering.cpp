@@ -91,15 +91,14 @@ void sortRootMoves(RootMove* rootMoves, int count) {
     for (int j = i + 1; j < count; ++j) {
       const RootMove& a = rootMoves[i];
       const RootMove& b = rootMoves[j];
-      if (b.searchScore > a.searchScore ||
-          (b.searchScore == a.searchScore && b.subtreeNodes > a.subtreeNodes))
+      if (b.searchScore > a.searchScore || (b.searchScore == a.searchScore && b.subtreeNodes > a.subtreeNodes))
         std::swap(rootMoves[i], rootMoves[j]);
     }
 }
 
-#define TESSARK_INSTANTIATE(W)                                                               \
-  template void orderMoves<W>(MoveList&, Engine<W>&, Move, Move, const Move*, bool);             \
-  template void updateHistory<W>(Engine<W>&, Move, int);                                    \
+#define TESSARK_INSTANTIATE(W)                                                       \
+  template void orderMoves<W>(MoveList&, Engine<W>&, Move, Move, const Move*, bool); \
+  template void updateHistory<W>(Engine<W>&, Move, int);                             \
   template void updateKillers<W>(Engine<W>&, Move, int);
 TESSARK_INSTANTIATE(8)
 TESSARK_INSTANTIATE(10)

@@ -65,8 +65,7 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
     m0 = pos.sideToMove == WHITE ? pos.material : -pos.material;
     // Step 10. Razoring: far below beta near the leaves, a quiescence search that fails
     // low too is taken as the result.
-    if (!inCheck && dPly <= RAZOR_MAX_DEPTH && std::abs(alpha) < MATE_THRESHOLD &&
-        m0 + RAZOR_MARGIN < beta) {
+    if (!inCheck && dPly <= RAZOR_MAX_DEPTH && std::abs(alpha) < MATE_THRESHOLD && m0 + RAZOR_MARGIN < beta) {
       const int r = quiesce(engine, ply, alpha, beta);
       if (r < beta) return r;
     }
@@ -77,14 +76,13 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
         std::abs(alpha) < MATE_THRESHOLD && pos.pieceMaterial != 0) {
       UndoRecord nullUndo;
       makeMove(pos, Move(0), nullUndo);
-      const int n = dPly > NULL_MOVE_DEEP_DEPTH ? dPly - 1 - NULL_MOVE_DEEP_REDUCTION
-                                                : dPly - 1 - NULL_MOVE_REDUCTION;
+      const int n = dPly > NULL_MOVE_DEEP_DEPTH ? dPly - 1 - NULL_MOVE_DEEP_REDUCTION : dPly - 1 - NULL_MOVE_REDUCTION;
       const int r = -search<false>(engine, n * PLY_UNIT, ply + 1, -beta, -alpha, false);
       unmakeMove(pos, nullUndo);
       if (r >= beta) {
-        const bool refuted = dPly >= NULL_VERIFY_MIN_DEPTH &&
-                             search<false>(engine, (dPly - NULL_VERIFY_REDUCTION) * PLY_UNIT, ply,
-                                           alpha, beta, false) < beta;
+        const bool refuted =
+            dPly >= NULL_VERIFY_MIN_DEPTH &&
+            search<false>(engine, (dPly - NULL_VERIFY_REDUCTION) * PLY_UNIT, ply, alpha, beta, false) < beta;
         if (!refuted) {
           if (engine.stopFlag) return -SCORE_INFINITE;
           tt.store(r, ply, pos.hash, 0, dPly, origAlpha, beta);
@@ -115,13 +113,11 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
     // Step 14. Futility pruning: near the leaves, when the material plus a margin for the
     // depth stays below beta, a quiet move is not searched (unless it is the stored move or
     // a killer) and that bound counts as its score.
-    if (!PvNode && dPly <= FUTILITY_MAX_DEPTH && !givesCheck && !inCheck &&
-        std::abs(alpha) < MATE_THRESHOLD) {
+    if (!PvNode && dPly <= FUTILITY_MAX_DEPTH && !givesCheck && !inCheck && std::abs(alpha) < MATE_THRESHOLD) {
       const int f = FUTILITY_MARGIN[dPly] + m0;
       if (f < beta && B::isQuiet(m)) {
         best = std::max(best, f);
-        if (m != hashMoveMasked && m != record.mateKiller && m != record.killers[0] &&
-            m != record.killers[1]) {
+        if (m != hashMoveMasked && m != record.mateKiller && m != record.killers[0] && m != record.killers[1]) {
           unmakeMove(pos, undo);
           continue;
         }

@@ -20,8 +20,7 @@ int quiesce(Engine<W>& engine, int ply, int alpha, int beta) {
   // Step 4. Transposition table, at depth 0: return a stored score that settles the window;
   // keep the stored move for the ordering in any case.
   Move hashMove;
-  if (const int s = engine.transpositionTable.probe(ply, pos.hash, 0, alpha, beta, hashMove); s != NO_SCORE)
-    return s;
+  if (const int s = engine.transpositionTable.probe(ply, pos.hash, 0, alpha, beta, hashMove); s != NO_SCORE) return s;
   // Step 5. Mate-distance pruning: narrow the window to what a node at this ply can score
   // and stop if it closes. The table receives the window as it came in.
   const int origAlpha = alpha;

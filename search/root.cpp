@@ -62,8 +62,7 @@ int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove
   }
   bestMove = engine.rootBestMove;
   if (engine.stopFlag) return -SCORE_INFINITE;
-  if (legal == 0)
-    return sideToMoveInCheck(pos) ? -SCORE_INFINITE : 0;
+  if (legal == 0) return sideToMoveInCheck(pos) ? -SCORE_INFINITE : 0;
   engine.transpositionTable.store(best, 0, pos.hash, engine.plyRecords[0].pv[0], depth, origAlpha, beta);
   return best;
 }

@@ -42,11 +42,43 @@ TEST(Allocation, NoneAfterTheEnginesAreBuilt) {
   std::FILE* sink = std::tmpfile();
   ASSERT_NE(sink, nullptr);
   const std::vector<std::string> lines = {
-      "protover 2", "new", "perft 3", "force", "e2e4", "e7e5", "time 200", "go",
-      "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "perft 2",
-      "setboard not a position", "variant capablanca", "new", "variant capablanca", "perft 3",
-      "force", "f2f4", "go", "white", "e7e5", "bogus", "i2i4", "undo", "remove", "random", "post", "?",
-      "st 0", "go", "level 40 5 0", "new", "force", "e2e4", "e7e5", "remove", "undo", "g1f3"};
+      "protover 2",
+      "new",
+      "perft 3",
+      "force",
+      "e2e4",
+      "e7e5",
+      "time 200",
+      "go",
+      "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "perft 2",
+      "setboard not a position",
+      "variant capablanca",
+      "new",
+      "variant capablanca",
+      "perft 3",
+      "force",
+      "f2f4",
+      "go",
+      "white",
+      "e7e5",
+      "bogus",
+      "i2i4",
+      "undo",
+      "remove",
+      "random",
+      "post",
+      "?",
+      "st 0",
+      "go",
+      "level 40 5 0",
+      "new",
+      "force",
+      "e2e4",
+      "e7e5",
+      "remove",
+      "undo",
+      "g1f3"};
   stdout = sink;
   const long before = allocations.load();
   for (const std::string& line : lines) loop.handleLine(line);

@@ -80,8 +80,9 @@ TEST(BadInput, Numbers) {
       {"depth without digits", "perft abc\nperft\n", "1\n1\n"},
       // Whatever "time" is given, a think with a legal move answers; huge, negative and
       // signed values are all accepted. The last "time" leaves a short budget.
-      {"time values", "time " + thirtyNines + "\ntime 1000000000000000000\ntime -" + thirtyNines +
-                          "\ntime -5\ntime +\ntime " + thirtyNines + "\ntime 0\nforce\ne2e4\nperft 1\n",
+      {"time values",
+       "time " + thirtyNines + "\ntime 1000000000000000000\ntime -" + thirtyNines + "\ntime -5\ntime +\ntime " +
+           thirtyNines + "\ntime 0\nforce\ne2e4\nperft 1\n",
        "20\n"},
       // The to-rank is read with sign and leading white space; the from-rank is digits only.
       {"signed to-rank", "force\ne2e+4\ne7e5\nperft 1\n", "29\n"},
@@ -101,7 +102,8 @@ TEST(BadInput, Positions) {
   runCases({
       {"rank longer than the board", "setboard rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nperft 1\n",
        refused + "20\n"},
-      {"digit run past the rank's end", "setboard 4k4/8/8/8/8/8/8/4K3 w - - 0 1\nsetboard 4k3/8/8/8/8/8/8/4K3P w\nperft 1\n",
+      {"digit run past the rank's end",
+       "setboard 4k4/8/8/8/8/8/8/4K3 w - - 0 1\nsetboard 4k3/8/8/8/8/8/8/4K3P w\nperft 1\n",
        refused + refused + "20\n"},
       {"nine ranks", "setboard 4k3/8/8/8/8/8/8/4K3/8 w - - 0 1\nsetboard 8/8/8/8/8/8/8/7/k w\nperft 1\n",
        refused + refused + "20\n"},
@@ -121,16 +123,15 @@ TEST(BadInput, Positions) {
        "tellusererror Illegal position\n20\n400\n"},
       // The side not to move in check: accepted, and its king can be taken (Rxe8 is one of
       // the 16 moves; Black has no answer after it).
-      {"king en prise", "setboard 4k3/8/8/8/8/8/8/4R2K w - - 0 1\nperft 1\nperft 2\nperft 3\n",
-       "16\n61\n1020\n"},
+      {"king en prise", "setboard 4k3/8/8/8/8/8/8/4R2K w - - 0 1\nperft 1\nperft 2\nperft 3\n", "16\n61\n1020\n"},
       // A pawn on its own last row has no move; one on its first row steps forward once.
       {"pawns on the last rows", "setboard P3k3/8/8/8/8/8/8/p3K3 w - - 0 1\nperft 1\nperft 2\n", "5\n25\n"},
       {"pawns on the first rows", "setboard p3k3/8/8/8/8/8/8/P3K3 w - - 0 1\nperft 1\nperft 2\n", "6\n36\n"},
       // Rights that king and rook do not support give no castling move.
       {"rights without a rook", "setboard r3k2r/8/8/8/8/8/8/4K2R w KQkq - 0 1\nperft 1\n", "15\n"},
       {"rights with the king off its square", "setboard 4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1\nperft 1\n", "24\n"},
-      {"rights on a bare 10-wide board", "variant capablanca\nsetboard 5k4/10/10/10/10/10/10/5K4 w KQkq - 0 1\nperft 1\n",
-       "5\n"},
+      {"rights on a bare 10-wide board",
+       "variant capablanca\nsetboard 5k4/10/10/10/10/10/10/5K4 w KQkq - 0 1\nperft 1\n", "5\n"},
       {"castling letters repeated and refused",
        "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkqKQkq - 0 1\nperft 1\nsetboard 4k3/8/8/8/8/8/8/4K3 w KA - 0 1\nperft 1\n",
        "26\n" + refused + "26\n"},

@@ -80,17 +80,14 @@ struct Step {
 };
 
 const std::vector<Step>& stepsOf(int kind) {
-  static const std::vector<Step> knight = {{-1, 2, false}, {-1, -2, false}, {-2, 1, false},
-                                           {-2, -1, false}, {1, 2, false},  {1, -2, false},
-                                           {2, 1, false},   {2, -1, false}};
-  static const std::vector<Step> king = {{-1, -1, false}, {0, -1, false}, {1, -1, false},
-                                         {1, 0, false},   {1, 1, false},  {0, 1, false},
-                                         {-1, 1, false},  {-1, 0, false}};
+  static const std::vector<Step> knight = {{-1, 2, false}, {-1, -2, false}, {-2, 1, false}, {-2, -1, false},
+                                           {1, 2, false},  {1, -2, false},  {2, 1, false},  {2, -1, false}};
+  static const std::vector<Step> king = {{-1, -1, false}, {0, -1, false}, {1, -1, false}, {1, 0, false},
+                                         {1, 1, false},   {0, 1, false},  {-1, 1, false}, {-1, 0, false}};
   static const std::vector<Step> bishop = {{1, 1, true}, {1, -1, true}, {-1, 1, true}, {-1, -1, true}};
   static const std::vector<Step> rook = {{0, 1, true}, {0, -1, true}, {-1, 0, true}, {1, 0, true}};
-  static const std::vector<Step> queen = {{1, 1, true}, {1, -1, true}, {-1, -1, true},
-                                          {-1, 1, true}, {0, 1, true},  {0, -1, true},
-                                          {1, 0, true},  {-1, 0, true}};
+  static const std::vector<Step> queen = {{1, 1, true}, {1, -1, true}, {-1, -1, true}, {-1, 1, true},
+                                          {0, 1, true}, {0, -1, true}, {1, 0, true},   {-1, 0, true}};
   static const auto join = [](std::vector<Step> a, const std::vector<Step>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -226,8 +223,7 @@ template <int W>
 std::vector<int> walk(int kind, int from, const std::set<int>& occupied) {
   const auto& row = moveTables<W>[kind].entry[from];
   std::vector<int> visited;
-  for (int t = row[from].next; t >= 0; t = occupied.count(t) ? row[t].skip : row[t].next)
-    visited.push_back(t);
+  for (int t = row[from].next; t >= 0; t = occupied.count(t) ? row[t].skip : row[t].next) visited.push_back(t);
   return visited;
 }
 
@@ -242,12 +238,11 @@ std::vector<int> squares8(std::initializer_list<const char*> names) {
 TEST_F(BoardTables, QueenWalkFromD4) {
   const int d4 = squareAt<8>("d4");
   EXPECT_EQ(walk<8>(QUEEN, d4, {}),
-            squares8({"e3", "f2", "g1", "e5", "f6", "g7", "h8", "c5", "b6", "a7", "c3", "b2", "a1",
-                      "d3", "d2", "d1", "d5", "d6", "d7", "d8", "e4", "f4", "g4", "h4", "c4", "b4",
-                      "a4"}));
+            squares8({"e3", "f2", "g1", "e5", "f6", "g7", "h8", "c5", "b6", "a7", "c3", "b2", "a1", "d3",
+                      "d2", "d1", "d5", "d6", "d7", "d8", "e4", "f4", "g4", "h4", "c4", "b4", "a4"}));
   EXPECT_EQ(walk<8>(QUEEN, d4, {squareAt<8>("e5")}),
-            squares8({"e3", "f2", "g1", "e5", "c5", "b6", "a7", "c3", "b2", "a1", "d3", "d2", "d1",
-                      "d5", "d6", "d7", "d8", "e4", "f4", "g4", "h4", "c4", "b4", "a4"}));
+            squares8({"e3", "f2", "g1", "e5", "c5", "b6", "a7", "c3", "b2", "a1", "d3", "d2",
+                      "d1", "d5", "d6", "d7", "d8", "e4", "f4", "g4", "h4", "c4", "b4", "a4"}));
   // A blocker on the last square of a ray jumps on to the next ray as well.
   EXPECT_EQ(walk<8>(QUEEN, d4, {squareAt<8>("a4"), squareAt<8>("g1")}).size(), 27u);
 }

@@ -13,11 +13,11 @@
 
 #include "board/attack.h"
 #include "board/engine.h"
-#include "board/makemove.h"
 #include "board/legal.h"
+#include "board/makemove.h"
 #include "board/perft.h"
-#include "search/root.h"
 #include "board/zobrist.h"
+#include "search/root.h"
 #include "support/moves.h"
 #include "support/snapshot.h"
 #include "support/tables.h"
@@ -146,7 +146,8 @@ void expectOrderingBitsIgnored(const char* fen, std::vector<const char*> words) 
     const Move m = legalMove(*plain, word);
     UndoRecord a{}, b{};
     ASSERT_TRUE(makeMove(plain->position, m, a)) << word;
-    ASSERT_TRUE(makeMove(marked->position, m | FLAG_GOOD_CAPTURE << B::flagShift | Move(B::maxScore) << B::scoreShift, b))
+    ASSERT_TRUE(
+        makeMove(marked->position, m | FLAG_GOOD_CAPTURE << B::flagShift | Move(B::maxScore) << B::scoreShift, b))
         << word;
     EXPECT_TRUE(Snapshot<W>(plain->position).matches(marked->position)) << word;
     EXPECT_TRUE(positionIsConsistent(marked->position)) << word;
@@ -161,7 +162,6 @@ TEST(MakeUnmake, OrderingBitsChangeNothing) {
   expectOrderingBitsIgnored<10>("r4k3r/1P8/10/10/10/10/P9/R4K2NR w KQkq - 3 20",
                                 {"i1h3", "a2a4", "j1j8", "b7b8c", "b7a8a", "f1c1"});
 }
-
 
 TEST(MakeUnmake, RefusedMoveChangesNothing) {
   auto engine = engineAt<8>("4r1k1/8/8/8/8/8/4R3/4K3 w - - 7 30");
@@ -282,7 +282,8 @@ TEST(MakeUnmake, CastlingRightsFollowKingsAndRooks) {
   const uint64_t hash = pos.hash;
   play(*engine, "a2a3");
   EXPECT_EQ(pos.castlingRights[WHITE], 1);
-  EXPECT_EQ(pos.hash, hash ^ zobrist<8>.blackToMove ^ zobrist<8>.pieceSquare[ROOK][48] ^ zobrist<8>.pieceSquare[ROOK][40]);
+  EXPECT_EQ(pos.hash,
+            hash ^ zobrist<8>.blackToMove ^ zobrist<8>.pieceSquare[ROOK][48] ^ zobrist<8>.pieceSquare[ROOK][40]);
   // A king move costs both rights for good, even when it comes back.
   play(*engine, "e8d8");
   EXPECT_EQ(pos.castlingRights[BLACK], 0);
@@ -336,7 +337,7 @@ TEST(MakeUnmake, EnPassantRemovesThePassedPawn) {
   const Snapshot<8> before(pos);
   const UndoRecord undo = play(*engine, "d5e6");
   EXPECT_EQ(undo.changeCount, 3);
-  EXPECT_EQ(pos.board[28], 0);  // e5
+  EXPECT_EQ(pos.board[28], 0);     // e5
   EXPECT_EQ(pos.board[20], PAWN);  // e6
   EXPECT_EQ(pos.material - before.material, 75);
   EXPECT_EQ(pos.pieceCount, before.pieceCount - 1);
@@ -471,8 +472,7 @@ namespace {
 TEST(KingCapture, SearchesFromPositionsWithAKingEnPriseStayConsistent) {
   test::ensureTables();
   for (const char* fen : {"r3k2r/p1ppqPb1/b2nnpp1/3PN3/1p2P3/2N2Q1P/PpBPPPP1/R3K2R w KQkq - 0 1",
-                          "r3k2r/8/8/8/8/8/4Q3/R3K2R w KQkq - 0 1",
-                          "r3k2r/8/8/8/8/8/4q3/R3K2R b KQkq - 0 1"}) {
+                          "r3k2r/8/8/8/8/8/4Q3/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/4q3/R3K2R b KQkq - 0 1"}) {
     auto engine = test::engineAt<8>(fen);
     test::thinkOutput(*engine, 4);
     EXPECT_TRUE(positionIsConsistent(engine->position)) << fen;

@@ -37,8 +37,8 @@ TEST(MoveNow, AQuestionMarkDuringAThinkPlaysTheMoveAndTheQueuedLinesFollowInOrde
   const std::string move = playedMove(child.output());
   ASSERT_TRUE(child.send("perft 1\nquit\n"));
   // What follows the "move" line is what a fresh engine answers in the position after it.
-  const auto fresh = runEngine(std::string("setboard ") + MIDDLE_GAME + "\nforce\n" + move +
-                               "\nperft 1\nperft 2\nperft 1\nquit\n");
+  const auto fresh =
+      runEngine(std::string("setboard ") + MIDDLE_GAME + "\nforce\n" + move + "\nperft 1\nperft 2\nperft 1\nquit\n");
   EXPECT_TRUE(child.readUntil("move " + move + "\n" + fresh.output, 60)) << child.output();
   EXPECT_EQ(child.waitForExit(60), 0);
   const std::string output = child.output();
@@ -49,13 +49,14 @@ TEST(MoveNow, AQuestionMarkDuringAThinkPlaysTheMoveAndTheQueuedLinesFollowInOrde
 TEST(MoveNow, AQuestionMarkAlreadyWaitingEndsTheThinkAfterItsFirstIteration) {
   // The "?" is read ahead while "go" thinks: the think stops once iteration 1 is done, and
   // the engine then answers the rest of the transcript.
-  const auto run = runEngine(std::string("setboard ") + MIDDLE_GAME + "\n" + LONG_BUDGET + "go\n?\nperft 1\nquit\n", 120);
+  const auto run =
+      runEngine(std::string("setboard ") + MIDDLE_GAME + "\n" + LONG_BUDGET + "go\n?\nperft 1\nquit\n", 120);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_NE(playedMove(run.output), "");
   const std::string after = run.output.substr(run.output.find('\n', run.output.find("move ")) + 1);
-  const auto fresh = runEngine(std::string("setboard ") + MIDDLE_GAME + "\nforce\n" + playedMove(run.output) +
-                               "\nperft 1\nquit\n");
+  const auto fresh =
+      runEngine(std::string("setboard ") + MIDDLE_GAME + "\nforce\n" + playedMove(run.output) + "\nperft 1\nquit\n");
   EXPECT_EQ(after, fresh.output);
 }
 
@@ -75,9 +76,9 @@ TEST(FixedTime, StWinsOverTimeUntilALevel) {
     bool stopsEarly;
   };
   const Case table[] = {
-      {"time 100000000\nst 0\n", true},           // st wins over an earlier time
-      {"st 0\ntime 100000000\n", true},           // and over a later one
-      {"time 0\nst 0\nlevel 40 5 0\n", true},     // level: the last time counts again
+      {"time 100000000\nst 0\n", true},        // st wins over an earlier time
+      {"st 0\ntime 100000000\n", true},        // and over a later one
+      {"time 0\nst 0\nlevel 40 5 0\n", true},  // level: the last time counts again
       {"st 0\nlevel 40 5 0\ntime 100000000\n", false},
   };
   for (const Case& c : table) {

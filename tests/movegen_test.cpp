@@ -156,15 +156,15 @@ TEST(MoveGeneration, CastlingConditionsOnTheNormalBoard) {
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1 e1c1"},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8 e8c8"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w Q - 0 1", "e1c1"},
-      {"r3k2r/4r3/8/8/8/8/8/R3K2R w KQ - 0 1", ""},      // in check
-      {"r3k2r/8/8/8/8/8/8/RN2K2R w KQ - 0 1", "e1g1"},   // b1 occupied
-      {"r3k2r/8/8/8/8/8/8/R3K1NR w KQ - 0 1", "e1c1"},   // g1 occupied
-      {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQ - 0 1", "e1c1"},  // f1 crossed under attack
-      {"r3k2r/8/8/8/8/6r1/8/R3K2R w KQ - 0 1", "e1c1"},  // g1 attacked
-      {"r3k2r/8/8/8/8/3r4/8/R3K2R w KQ - 0 1", "e1g1"},  // d1 attacked
-      {"r3k2r/8/8/8/8/2r5/8/R3K2R w KQ - 0 1", "e1g1"},  // c1 attacked
+      {"r3k2r/4r3/8/8/8/8/8/R3K2R w KQ - 0 1", ""},           // in check
+      {"r3k2r/8/8/8/8/8/8/RN2K2R w KQ - 0 1", "e1g1"},        // b1 occupied
+      {"r3k2r/8/8/8/8/8/8/R3K1NR w KQ - 0 1", "e1c1"},        // g1 occupied
+      {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQ - 0 1", "e1c1"},       // f1 crossed under attack
+      {"r3k2r/8/8/8/8/6r1/8/R3K2R w KQ - 0 1", "e1c1"},       // g1 attacked
+      {"r3k2r/8/8/8/8/3r4/8/R3K2R w KQ - 0 1", "e1g1"},       // d1 attacked
+      {"r3k2r/8/8/8/8/2r5/8/R3K2R w KQ - 0 1", "e1g1"},       // c1 attacked
       {"r3k2r/8/8/8/8/1r6/8/R3K2R w KQ - 0 1", "e1g1 e1c1"},  // b1 attacked: no matter
-      {"r3k2r/8/8/8/8/8/6p1/R3K2R w KQ - 0 1", "e1c1"},  // pawn attacks f1 and h1
+      {"r3k2r/8/8/8/8/8/6p1/R3K2R w KQ - 0 1", "e1c1"},       // pawn attacks f1 and h1
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8 e8c8"},
       {"r3k2r/8/8/8/8/8/8/4K1R1 b kq - 0 1", "e8c8"},  // the rook on g1 sees g8
   });
@@ -174,13 +174,13 @@ TEST(MoveGeneration, CastlingConditionsOnTheCapablancaBoard) {
   checkCastling<10>({
       {"r4k3r/10/10/10/10/10/10/R4K3R w KQkq - 0 1", "f1i1 f1c1"},
       {"r4k3r/10/10/10/10/10/10/R4K3R b KQkq - 0 1", "f8i8 f8c8"},
-      {"r4k3r/10/10/10/10/10/10/R4K1N1R w KQ - 0 1", "f1c1"},  // h1 occupied
-      {"r4k3r/10/10/10/10/10/10/RN3K3R w KQ - 0 1", "f1i1"},   // b1 occupied
-      {"r4k3r/10/10/10/10/4r5/10/R4K3R w KQ - 0 1", "f1i1"},   // e1 attacked
-      {"r4k3r/10/10/10/10/7r2/10/R4K3R w KQ - 0 1", "f1c1"},   // h1 attacked
+      {"r4k3r/10/10/10/10/10/10/R4K1N1R w KQ - 0 1", "f1c1"},      // h1 occupied
+      {"r4k3r/10/10/10/10/10/10/RN3K3R w KQ - 0 1", "f1i1"},       // b1 occupied
+      {"r4k3r/10/10/10/10/4r5/10/R4K3R w KQ - 0 1", "f1i1"},       // e1 attacked
+      {"r4k3r/10/10/10/10/7r2/10/R4K3R w KQ - 0 1", "f1c1"},       // h1 attacked
       {"r4k3r/10/10/10/10/1r8/10/R4K3R w KQ - 0 1", "f1i1 f1c1"},  // b1 attacked: no matter
-      {"r4k3r/10/10/10/10/4n5/10/R4K3R w KQ - 0 1", ""},       // knight gives check
-      {"r4k3r/10/10/10/10/10/n9/R4K3R w KQ - 0 1", "f1i1"},    // knight on a2 hits c1
+      {"r4k3r/10/10/10/10/4n5/10/R4K3R w KQ - 0 1", ""},           // knight gives check
+      {"r4k3r/10/10/10/10/10/n9/R4K3R w KQ - 0 1", "f1i1"},        // knight on a2 hits c1
   });
 }
 
@@ -198,8 +198,7 @@ std::vector<Move> referencePieceMoves(const Engine<W>& engine) {
         out.push_back(Board<W>::compose(p, t));
         t = row[t].next;
       } else {
-        if (colourOf(pos.board[t]) != pos.sideToMove)
-          out.push_back(Board<W>::compose(p, t, 0, FLAG_CAPTURE));
+        if (colourOf(pos.board[t]) != pos.sideToMove) out.push_back(Board<W>::compose(p, t, 0, FLAG_CAPTURE));
         t = row[t].skip;
       }
     }
@@ -265,7 +264,6 @@ TEST(LegalMoves, PinnedPieceAndCheckFiltering) {
   EXPECT_EQ(out, "e2e3 e2e4 e2e5 e2e6 e2e7 e2e8 e1d1 ");
 }
 
-
 // Generation records the lines from the king along which an enemy slider that moves that
 // way stands, blockers or not; makeMove scans a line only when a piece leaves one of them.
 // `legal` lists the legal moves in alphabetical order.
@@ -323,8 +321,8 @@ TEST(LegalMoves, PawnAttackerOfASquare) {
       {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "h3", WHITE, nullptr},
       {"4k3/8/8/8/8/7P/8/4K3 w - - 0 1", "a3", WHITE, nullptr},
       {"4k3/8/p7/8/8/8/8/4K3 w - - 0 1", "h6", BLACK, nullptr},
-      {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "b1", WHITE, nullptr},   // no row behind the first
-      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e8", BLACK, nullptr},    // nor before the eighth
+      {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "b1", WHITE, nullptr},  // no row behind the first
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e8", BLACK, nullptr},   // nor before the eighth
   };
   for (const Case& c : cases) {
     auto engine = engineAt<8>(c.fen);
@@ -361,18 +359,18 @@ TEST(LegalMoves, CheckTestAfterGenerationFindsEveryCheck) {
     bool inCheck;
   };
   const Case normal[] = {
-      {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", true},       // rook along the rank
-      {"4k3/8/8/8/8/8/8/r2NK3 w - - 0 1", false},     // the same rook, blocked
-      {"4k3/8/8/b7/8/8/8/4K3 w - - 0 1", true},       // distant bishop
-      {"4k3/8/8/8/8/8/3P4/b3K3 w - - 0 1", false},    // bishop off the king's diagonals
-      {"4k3/4q3/8/8/8/8/8/4K3 w - - 0 1", true},      // queen along the file
-      {"4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", false},     // knight that does not reach
-      {"4k3/8/8/8/8/5n2/8/4K3 w - - 0 1", true},      // knight check
-      {"4k3/8/8/8/8/8/5p2/4K3 w - - 0 1", true},      // pawn check
-      {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false},     // own sliders on the king's rank
-      {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", false},     // Black to move, the rook elsewhere
-      {"4k3/8/8/8/B7/8/8/4K3 b - - 0 1", true},       // Black in check by a distant bishop
-      {"4k2R/8/8/8/8/8/8/4K3 b - - 0 1", true},       // Black in check along the rank
+      {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", true},     // rook along the rank
+      {"4k3/8/8/8/8/8/8/r2NK3 w - - 0 1", false},   // the same rook, blocked
+      {"4k3/8/8/b7/8/8/8/4K3 w - - 0 1", true},     // distant bishop
+      {"4k3/8/8/8/8/8/3P4/b3K3 w - - 0 1", false},  // bishop off the king's diagonals
+      {"4k3/4q3/8/8/8/8/8/4K3 w - - 0 1", true},    // queen along the file
+      {"4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", false},   // knight that does not reach
+      {"4k3/8/8/8/8/5n2/8/4K3 w - - 0 1", true},    // knight check
+      {"4k3/8/8/8/8/8/5p2/4K3 w - - 0 1", true},    // pawn check
+      {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false},   // own sliders on the king's rank
+      {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", false},   // Black to move, the rook elsewhere
+      {"4k3/8/8/8/B7/8/8/4K3 b - - 0 1", true},     // Black in check by a distant bishop
+      {"4k2R/8/8/8/8/8/8/4K3 b - - 0 1", true},     // Black in check along the rank
   };
   for (const Case& c : normal) expectCheckAfterGeneration<8>(c.fen, c.inCheck);
   const Case capablanca[] = {

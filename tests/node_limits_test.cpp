@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "search/clock.h"
 #include "app/think.h"
 #include "board/engine.h"
-#include "search/pvs.h"
+#include "search/clock.h"
 #include "search/nodes.h"
+#include "search/pvs.h"
 #include "support/tables.h"
 
 namespace tessark {

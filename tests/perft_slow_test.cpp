@@ -12,9 +12,7 @@ namespace {
 using test::FAST_LIMIT;
 using test::runSuite;
 
-TEST(PerftSlow, DeepReferenceCounts) {
-  EXPECT_GT(runSuite(FAST_LIMIT + 1, std::numeric_limits<uint64_t>::max()), 0);
-}
+TEST(PerftSlow, DeepReferenceCounts) { EXPECT_GT(runSuite(FAST_LIMIT + 1, std::numeric_limits<uint64_t>::max()), 0); }
 
 }  // namespace
 }  // namespace tessark

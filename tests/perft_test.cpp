@@ -17,9 +17,7 @@ namespace {
 using test::FAST_LIMIT;
 using test::runSuite;
 
-TEST(Perft, ReferenceCountsUpToAFewHundredThousandLeaves) {
-  EXPECT_GT(runSuite(0, FAST_LIMIT), 0);
-}
+TEST(Perft, ReferenceCountsUpToAFewHundredThousandLeaves) { EXPECT_GT(runSuite(0, FAST_LIMIT), 0); }
 
 TEST(Perft, DepthZeroAndBelowCountOne) {
   test::ensureTables();

@@ -42,7 +42,8 @@ bool parseThinkingLine(const std::string& line, ThinkingLine& out) {
   if (std::sscanf(line.c_str(), "%d%c%c%d%d%llu", &depth, &mark, &mark2, &score, &time, &nodes) != 6) return false;
   if (mark != mark2 || (mark != '+' && mark != ' ')) return false;
   char head[128];
-  const int n = std::snprintf(head, sizeof head, "    %8d%c%c %-8d %-8d %-8llu ", depth, mark, mark, score, time, nodes);
+  const int n =
+      std::snprintf(head, sizeof head, "    %8d%c%c %-8d %-8d %-8llu ", depth, mark, mark, score, time, nodes);
   if (line.compare(0, size_t(n), head) != 0) return false;
   // The PV: one or more moves, each followed by exactly one blank.
   const std::string pv = line.substr(size_t(n));
@@ -78,7 +79,7 @@ TEST(Play, ThinkingLineCheckerIsStrict) {
 
 struct Think {
   std::vector<ThinkingLine> lines;
-  std::string move;        // the text after "move ", empty when there was none
+  std::string move;                // the text after "move ", empty when there was none
   std::vector<std::string> after;  // lines written after the "move" line
 };
 
@@ -174,10 +175,10 @@ TEST(Play, NoLegalMoveMeansNoOutputAtAll) {
     bool capablanca;
     const char* fen;
   } cases[] = {
-      {false, "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"},     // mated
-      {false, "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"},        // stalemate
-      {true, "8rk/8pn/8A1/10/10/10/10/K9 b - - 0 1"},   // mated by an archbishop
-      {true, "k9/2Q7/1K8/10/10/10/10/10 b - - 0 1"},    // stalemate
+      {false, "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"},    // mated
+      {false, "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"},       // stalemate
+      {true, "8rk/8pn/8A1/10/10/10/10/K9 b - - 0 1"},  // mated by an archbishop
+      {true, "k9/2Q7/1K8/10/10/10/10/10 b - - 0 1"},   // stalemate
   };
   for (const auto& c : cases) {
     const auto run = runEngine(setup(c.capablanca, c.fen) + "time 300\ngo\ngo\nquit\n");
@@ -256,7 +257,6 @@ TEST(Play, MateInOneIsSeenFromTheFirstIteration) {
   EXPECT_TRUE(seen) << run.output;
   EXPECT_EQ(t.move, "a1a8");
 }
-
 
 TEST(Play, SigintWhileWaitingForInputIsIgnored) {
   tessark::test::EngineChild engine;

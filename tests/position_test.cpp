@@ -98,7 +98,7 @@ TEST(FenSetup, NormalBoard) {
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq E3 0 1", true, 32, 60, 4, 0, PM_STANDARD, 3, 3, 44, 0, 1},
       {"4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1", true, 3, 60, 4, -75, K2, 0, 0, 19},
       {"4k3/8/8/8/8/8/8/4K3 b - e3 0 1", true, 2, 60, 4, 0, K2, 0, 0, 0, 0, 1},
-      {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", true, 3, 60, 4, 75, K2, 0, 0, 0},  // own pawn
+      {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", true, 3, 60, 4, 75, K2, 0, 0, 0},         // own pawn
       {"4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1", true, 3, 60, 4, -75, K2, 0, 0, 0, 0, 1},  // mover's pawn
       {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", false},
       {"4k3/8/8/8/8/8/8/4K3 w - e0 0 1", false},
@@ -107,7 +107,7 @@ TEST(FenSetup, NormalBoard) {
       {"4k3/8/8/8/8/8/8/4K3 w - 33 0 1", false},
 
       // Placement and side letter.
-      {"8/8/8/8/8/8/8 w - - 0 1", false},  // seven ranks
+      {"8/8/8/8/8/8/8 w - - 0 1", false},    // seven ranks
       {"8/8/8/8/8/8/8/7 w - - 0 1", false},  // the last rank is short
       {"8/8/8/8/8/8/8/8", false},
       {"8/8/8/8/8/8/8/8 ", false},
@@ -166,9 +166,8 @@ TEST(FenSetup, HashCoversSideRightsAndPieces) {
   Position<8>& pos = engine->position;
   const ZobristKeys<8>& z = zobrist<8>;
   ASSERT_TRUE(setupFromFen(pos, "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1"));
-  const uint64_t expected = z.blackToMove ^ z.castling[WHITE][1] ^ z.castling[BLACK][2] ^
-                            z.pieceSquare[0x84][0] ^ z.pieceSquare[0x88][4] ^
-                            z.pieceSquare[0x84][7] ^ z.pieceSquare[4][56] ^
+  const uint64_t expected = z.blackToMove ^ z.castling[WHITE][1] ^ z.castling[BLACK][2] ^ z.pieceSquare[0x84][0] ^
+                            z.pieceSquare[0x88][4] ^ z.pieceSquare[0x84][7] ^ z.pieceSquare[4][56] ^
                             z.pieceSquare[8][60] ^ z.pieceSquare[4][63];
   EXPECT_EQ(pos.hash, expected);
 }
@@ -196,8 +195,8 @@ TEST(FenSetup, RefusedTextLeavesThePositionAsItWas) {
                                {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQxq - 0 1",
                                 "4k3/8/8/8/8/8/8/4K3 x", "4k3/8/8/8/8/8/8/4K3", "ppppppppp/8/8/8/8/8/8/8 w",
                                 "PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPPP w"});
-  checkRefusalKeepsPosition<10>("rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1",
-                                "i2i4", {"5k4/10/10/10/10/10/10/5K4 w - k3 0 1", "11/10 w", "rnabqkbcnr/ppp"});
+  checkRefusalKeepsPosition<10>("rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1", "i2i4",
+                                {"5k4/10/10/10/10/10/10/5K4 w - k3 0 1", "11/10 w", "rnabqkbcnr/ppp"});
 }
 
 }  // namespace

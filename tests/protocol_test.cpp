@@ -65,8 +65,7 @@ TEST(Protocol, ProtoverWritesTheFourFeatureLinesOnly) {
       "feature setboard=1\n"
       "feature done=1\n";
   EXPECT_EQ(converse("protover 2\nquit\n"), features);
-  EXPECT_EQ(converse("xboard\nprotover 2\naccepted setboard\naccepted done\nquit\n"),
-            features);
+  EXPECT_EQ(converse("xboard\nprotover 2\naccepted setboard\naccepted done\nquit\n"), features);
 }
 
 // Every line is followed by "perft 1": its count shows the loop went on and that the
@@ -166,7 +165,7 @@ TEST(Protocol, RefusedSetboardKeepsPositionVariantAndForceMode) {
   // mode is still on ("time 0" keeps a wrongly started think short).
   const std::vector<const char*> refused8 = {
       "",
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",   // seven ranks
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",  // seven ranks
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",
       "rnbqkbnr pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
       "8/8/8/8/8/8/8/8",
@@ -179,7 +178,7 @@ TEST(Protocol, RefusedSetboardKeepsPositionVariantAndForceMode) {
       "8/8/8/8/8/8/8/8 w - i3",
       "8/8/8/8/8/8/8/8 w - e",
       "8/8/8/8/8/8/8/8 w - 3e",
-      "9/8/8/8/8/8/8/8 w",                                  // a rank longer than the board
+      "9/8/8/8/8/8/8/8 w",  // a rank longer than the board
       "44/8/8/8/8/8/8/8 w",
       "4k4/8/8/8/8/8/8/4K3 w",
       "10/10/10/10/10/10/10/10 w",
@@ -188,13 +187,14 @@ TEST(Protocol, RefusedSetboardKeepsPositionVariantAndForceMode) {
   const std::string reply8 = perftOf(false, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", 2);
   for (const char* fen : refused8) {
     SCOPED_TRACE(testing::Message() << "8-wide setboard " << testing::PrintToString(std::string(fen)));
-    EXPECT_EQ(converse(std::string("time 0\nforce\ne2e4\nperft 2\nsetboard ") + fen + "\nperft 2\ne7e5\nperft 2\nquit\n"),
-              before8 + "tellusererror Illegal position\n" + before8 + reply8);
+    EXPECT_EQ(
+        converse(std::string("time 0\nforce\ne2e4\nperft 2\nsetboard ") + fen + "\nperft 2\ne7e5\nperft 2\nquit\n"),
+        before8 + "tellusererror Illegal position\n" + before8 + reply8);
   }
 
   const std::vector<const char*> refused10 = {
       "",
-      "8/8/8/8/8/8/8/8 w",                                  // ranks of the other width
+      "8/8/8/8/8/8/8/8 w",  // ranks of the other width
       "10/10/10/10/10/10/10/10 w - k3",
       "10/10/10/10/10/10/10/10 w - a9",
       "11/10/10/10/10/10/10/10 w",
@@ -218,8 +218,8 @@ TEST(Protocol, UnusualPositionTextsThatAreAccepted) {
     const char* perft1;
   };
   const std::vector<Case> table = {
-      {false, "8/8/8/8/8/8/8/8 w", "0\n"},                       // empty board, nothing after the side
-      {false, "8/8/8/8/8/8/8/8w", "0\n"},                        // no blank before the side letter
+      {false, "8/8/8/8/8/8/8/8 w", "0\n"},  // empty board, nothing after the side
+      {false, "8/8/8/8/8/8/8/8w", "0\n"},   // no blank before the side letter
       {false, "8/8/8/8/8/8/8/8   b   -   -   ", "0\n"},
       {false, "4k3/8/8/8/8/8/8/4K3 b - - 300 1", "5\n"},
       {false, "4k3/8/8/8/8/8/8/4K3\tw\t-\t-", "5\n"},
@@ -326,8 +326,8 @@ TEST(Protocol, MoveTextIsMatchedAgainstTheLegalMoves) {
   };
   for (const Case& c : table) {
     SCOPED_TRACE(testing::Message() << (c.capablanca ? "10-wide " : "8-wide ") << c.fen << ", move " << c.move);
-    const std::string played = converse(selectBoard(c.capablanca) + "time 0\nforce\nsetboard " + c.fen + "\n" + c.move +
-                                        "\nperft 2\nquit\n");
+    const std::string played =
+        converse(selectBoard(c.capablanca) + "time 0\nforce\nsetboard " + c.fen + "\n" + c.move + "\nperft 2\nquit\n");
     const std::string before = perftOf(c.capablanca, c.fen, 2);
     if (c.after == nullptr) {
       EXPECT_EQ(played, illegal(c.move) + before);
@@ -448,8 +448,8 @@ TEST(Protocol, TimeIsSilentForAnyValue) {
 TEST(Protocol, EndOfInput) {
   expectExchanges({
       {"", ""},
-      {"perft 1\n", "20\n"},          // no "quit": the end of input ends the program
-      {"perft 1", "20\n"},            // a last line without its line feed is still handled
+      {"perft 1\n", "20\n"},  // no "quit": the end of input ends the program
+      {"perft 1", "20\n"},    // a last line without its line feed is still handled
       {"perft 1\r", "20\n"},
       {"force\ne2e4\nperft 2", "600\n"},
       {"perft 1\nquit\nperft 2\nprotover 2\n", "20\n"},
@@ -466,7 +466,8 @@ TEST(Protocol, OverlongLinesAreTakenInPieces) {
   EXPECT_EQ(converse(longWord + "\nperft 1\nquit\n"),
             illegal(std::string(piece, 'x')) + illegal(std::string(20000 - piece, 'x')) + "20\n");
   // A line of exactly 16383 characters leaves its line feed for the next read.
-  EXPECT_EQ(converse(std::string(piece, 'y') + "\nperft 1\nquit\n"), illegal(std::string(piece, 'y')) + illegal("") + "20\n");
+  EXPECT_EQ(converse(std::string(piece, 'y') + "\nperft 1\nquit\n"),
+            illegal(std::string(piece, 'y')) + illegal("") + "20\n");
   // A first word cut after 16383 characters: the piece with "perft 1" is a command.
   EXPECT_EQ(converse(std::string(piece, 'z') + "perft 1\nquit\n"), illegal(std::string(piece, 'z')) + "20\n");
 }

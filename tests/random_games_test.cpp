@@ -12,16 +12,16 @@
 // must not be preceded by any "Illegal move".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "board/legal.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/legal.h"
 #include "board/perft.h"
 #include "search/root.h"
 #include "support/engine_process.h"
@@ -133,8 +133,10 @@ class Game {
         EXPECT_EQ(drawn, fifty || pos.pieceCount <= 2 || repeated) << fen << " after " << texts.size() << " plies";
       }
       if (stopAtDraw && drawn) {
-        if (fifty) ++tally.fiftyMoveDraws;
-        else if (repeated) ++tally.repetitions;
+        if (fifty)
+          ++tally.fiftyMoveDraws;
+        else if (repeated)
+          ++tally.repetitions;
         break;
       }
     }
@@ -214,11 +216,12 @@ Tally playRandomGames(const std::vector<std::string>& starts, int gamesPerStart,
 
 template <int W>
 void expectFullCoverage(const Tally& t) {
-  std::printf("%ld games, %ld plies: %ld castlings, %ld en passant, %ld fifty-move draws, %ld repetitions, "
-              "%ld mates or stalemates; promotions N %ld B %ld R %ld A %ld C %ld Q %ld\n",
-              t.games, t.plies, t.castles, t.enPassant, t.fiftyMoveDraws, t.repetitions, t.mates,
-              t.promotions[KNIGHT], t.promotions[BISHOP], t.promotions[ROOK], t.promotions[ARCHBISHOP],
-              t.promotions[CHANCELLOR], t.promotions[QUEEN]);
+  std::printf(
+      "%ld games, %ld plies: %ld castlings, %ld en passant, %ld fifty-move draws, %ld repetitions, "
+      "%ld mates or stalemates; promotions N %ld B %ld R %ld A %ld C %ld Q %ld\n",
+      t.games, t.plies, t.castles, t.enPassant, t.fiftyMoveDraws, t.repetitions, t.mates, t.promotions[KNIGHT],
+      t.promotions[BISHOP], t.promotions[ROOK], t.promotions[ARCHBISHOP], t.promotions[CHANCELLOR],
+      t.promotions[QUEEN]);
   EXPECT_GT(t.castles, 0);
   EXPECT_GT(t.enPassant, 0);
   EXPECT_GT(t.fiftyMoveDraws, 0);

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "search/clock.h"
 #include "app/movetext.h"
 #include "board/engine.h"
 #include "eval/evaluate.h"
 #include "eval/exchange.h"
+#include "search/clock.h"
 #include "search/nodes.h"
 #include "search/ordering.h"
 #include "search/tt.h"
@@ -261,18 +261,18 @@ TEST(MoveOrdering, ScoreBandsOnTheOrthodoxBoard) {
 
   EXPECT_EQ(moveText<8>(list.moves[0]), "a1b1");
   EXPECT_EQ(scoreOf<8>(list.moves[0]), B::maxScore);
-  EXPECT_EQ(scoreIn<8>(list, "e3e5"), base + 1);             // capture, exchange +1
+  EXPECT_EQ(scoreIn<8>(list, "e3e5"), base + 1);  // capture, exchange +1
   EXPECT_EQ(scoreIn<8>(list, "a1a8"), base + 5);
-  EXPECT_EQ(scoreIn<8>(list, "e3d4"), base - half - 9);      // losing capture
-  EXPECT_EQ(scoreIn<8>(list, "b7a8q"), base + 975);          // capture-promotion, no clamp
-  EXPECT_EQ(scoreIn<8>(list, "b7b8q"), base - half + 975);   // promotion
+  EXPECT_EQ(scoreIn<8>(list, "e3d4"), base - half - 9);     // losing capture
+  EXPECT_EQ(scoreIn<8>(list, "b7a8q"), base + 975);         // capture-promotion, no clamp
+  EXPECT_EQ(scoreIn<8>(list, "b7b8q"), base - half + 975);  // promotion
   EXPECT_EQ(scoreIn<8>(list, "b7b8n"), base - half + 325);
-  EXPECT_EQ(scoreIn<8>(list, "e1g1"), base - half + 306);    // castling
+  EXPECT_EQ(scoreIn<8>(list, "e1g1"), base - half + 306);  // castling
   EXPECT_EQ(scoreIn<8>(list, "e1c1"), base - half + 306);
   EXPECT_EQ(scoreIn<8>(list, "c3b5"), base - half + 281 + 200);  // killer with history
   EXPECT_EQ(scoreIn<8>(list, "c3d5"), base - half + 281);
-  EXPECT_EQ(scoreIn<8>(list, "e3h6"), base - half + 356);    // mate killer
-  EXPECT_EQ(scoreIn<8>(list, "c3a4"), base - half);          // plain quiet move
+  EXPECT_EQ(scoreIn<8>(list, "e3h6"), base - half + 356);  // mate killer
+  EXPECT_EQ(scoreIn<8>(list, "c3a4"), base - half);        // plain quiet move
 
   // Captures that do not lose carry the good-capture flag; losing ones do not.
   auto flagsOf = [&](const char* text) { return B::flags(list.moves[indexOf<8>(list, text)]); };

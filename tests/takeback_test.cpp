@@ -83,7 +83,8 @@ TEST(TakeBack, LeavesThePositionAsBeforeTheCommandThatPlayedTheMove) {
        start8 + "e2e4\nperft 2\n"},
       {"undo an en-passant capture", false, start8 + "e2e4\na7a6\ne4e5\nd7d5\ne5d6\nundo\n",
        start8 + "e2e4\na7a6\ne4e5\nd7d5\n"},
-      {"remove castling on both sides", false, "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\nforce\ne1g1\ne8c8\nremove\n",
+      {"remove castling on both sides", false,
+       "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\nforce\ne1g1\ne8c8\nremove\n",
        "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\nforce\n"},
       {"undo a promotion", false, "setboard 8/P6k/8/8/8/8/6Kp/8 w - - 0 1\nforce\na7a8q\nundo\n",
        "setboard 8/P6k/8/8/8/8/6Kp/8 w - - 0 1\nforce\n"},
@@ -94,7 +95,8 @@ TEST(TakeBack, LeavesThePositionAsBeforeTheCommandThatPlayedTheMove) {
       {"the person's move and the reply", false, "new\ntime 0\ne2e4\nremove\nforce\n", start8},
       {"10x8: castling", true, "setboard r4k3r/10/10/10/10/10/10/R4K3R w KQkq - 0 1\nforce\nf1i1\nf8c8\nremove\n",
        "setboard r4k3r/10/10/10/10/10/10/R4K3R w KQkq - 0 1\nforce\n"},
-      {"10x8: promotions to A and C", true, "setboard 10/P8k/10/10/10/10/8Kp/10 w - - 0 1\nforce\na7a8a\nj2j1c\nremove\n",
+      {"10x8: promotions to A and C", true,
+       "setboard 10/P8k/10/10/10/10/8Kp/10 w - - 0 1\nforce\na7a8a\nj2j1c\nremove\n",
        "setboard 10/P8k/10/10/10/10/8Kp/10 w - - 0 1\nforce\n"},
       {"10x8: capture and en passant", true, start10 + "e2e4\nf7f5\ne4f5\ng7g5\nf5g6\nundo\nundo\n",
        start10 + "e2e4\nf7f5\ne4f5\ng7g5\nundo\n"},
@@ -165,7 +167,8 @@ TEST(TakeBack, EndToEndAGameWithATakeBackPrintsAsAFreshSetUp) {
   };
   for (const Case& c : table) {
     SCOPED_TRACE(testing::Message() << c.fen << " / " << c.moves << " / " << c.takeBack);
-    const std::string setup = std::string(c.capablanca ? "variant capablanca\n" : "") + "setboard " + c.fen + "\nforce\n";
+    const std::string setup =
+        std::string(c.capablanca ? "variant capablanca\n" : "") + "setboard " + c.fen + "\nforce\n";
     const std::string tail = std::string(c.different) + "\nperft 2\ntime 0\ngo\nquit\n";
     const auto played = runEngine(setup + lines(c.moves) + c.takeBack + "\nperft 1\n" + tail);
     const auto fresh = runEngine(setup + lines(c.kept) + "perft 1\n" + tail);

@@ -21,13 +21,13 @@ TEST(TextReaders, DigitsSaturateAtTheLimitAndAreReadInFull) {
   const ReadCase cases[] = {
       {"123x", 0, 1000, 123, 3},
       {"x12", 1, 1000, 12, 3},
-      {"1000", 0, 1000, 1000, 4},   // the limit itself is exact
-      {"1001", 0, 1000, 1000, 4},   // one above reads as the limit
+      {"1000", 0, 1000, 1000, 4},                // the limit itself is exact
+      {"1001", 0, 1000, 1000, 4},                // one above reads as the limit
       {"99999999999999999999999", 0, 9, 9, 23},  // the whole run is consumed
       {"007", 0, 9, 7, 3},
       {"8", 0, 0, 0, 1},
-      {"-5", 0, 1000, 0, 0},        // no sign here: nothing read
-      {" 5", 0, 1000, 0, 0},        // nor white space
+      {"-5", 0, 1000, 0, 0},  // no sign here: nothing read
+      {" 5", 0, 1000, 0, 0},  // nor white space
       {"", 0, 1000, 0, 0},
       {"922337203685477580", 0, NUMBER_LIMIT_MAX, NUMBER_LIMIT_MAX, 18},
   };
@@ -45,8 +45,8 @@ TEST(TextReaders, NumberTakesWhiteSpaceAndASignOnlyBeforeDigits) {
       {"-42", 0, 1000, -42, 3},
       {"-99999", 0, 1000, -1000, 6},
       {"e2e-4", 3, 9, -4, 5},
-      {"  -", 0, 1000, 0, 0},   // no digits: i stays before the white space
-      {"+ 4", 0, 1000, 0, 0},   // white space after the sign is not skipped
+      {"  -", 0, 1000, 0, 0},  // no digits: i stays before the white space
+      {"+ 4", 0, 1000, 0, 0},  // white space after the sign is not skipped
       {"--4", 0, 1000, 0, 0},
       {"", 0, 1000, 0, 0},
   };

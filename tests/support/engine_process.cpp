@@ -67,7 +67,8 @@ EngineRun runEngine(const std::string& input, double timeoutSeconds) {
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       run.timedOut = true;
       kill(pid, SIGKILL);
@@ -114,9 +115,7 @@ EngineChild::~EngineChild() {
   }
 }
 
-bool EngineChild::send(const std::string& text) {
-  return write(in_, text.data(), text.size()) == ssize_t(text.size());
-}
+bool EngineChild::send(const std::string& text) { return write(in_, text.data(), text.size()) == ssize_t(text.size()); }
 
 void EngineChild::closeInput() {
   if (in_ >= 0) close(in_);
@@ -133,7 +132,8 @@ void EngineChild::signalChild(int sig) { kill(pid_, sig); }
 bool EngineChild::readUntil(const std::string& text, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (output_.find(text) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || out_ < 0) return false;
     pollfd fd{out_, POLLIN, 0};
     if (poll(&fd, 1, int(left.count())) <= 0) continue;

@@ -12,8 +12,8 @@
 
 #include "app/movetext.h"
 #include "board/engine.h"
-#include "board/movegen.h"
 #include "board/legal.h"
+#include "board/movegen.h"
 #include "board/perft.h"
 #include "search/root.h"
 

@@ -66,8 +66,8 @@ void runCase(Engine<W>& engine, const PerftCase& c) {
   const uint64_t hash = engine.position.hash;
   const uint64_t got = perft(c.depth, engine.position);
   if (got != c.count)
-    ADD_FAILURE() << c.variant << " \"" << c.fen << "\" depth " << c.depth << ": expected " << c.count
-                  << ", got " << got << " (perft.txt line " << c.line << ")";
+    ADD_FAILURE() << c.variant << " \"" << c.fen << "\" depth " << c.depth << ": expected " << c.count << ", got "
+                  << got << " (perft.txt line " << c.line << ")";
   EXPECT_EQ(engine.position.hash, hash) << c.fen;
   EXPECT_TRUE(positionIsConsistent(engine.position)) << c.fen;
 }

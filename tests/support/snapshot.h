@@ -27,7 +27,7 @@ struct Snapshot {
   PieceCode board[N];
   int32_t pieceCount;
   int32_t pieceList[N] = {};  // as listed; the slots past pieceCount 0
-  bool listed[N] = {};         // the squares in the list
+  bool listed[N] = {};        // the squares in the list
   int32_t material, pieceMaterial, kingSquare[2], epSquare, historyCount;
   uint8_t sideToMove, halfmoveClock, castlingRights[2];
   std::vector<uint64_t> history;  // the first historyCount entries
