@@ -48,13 +48,8 @@ void replyIllegalMove(std::string_view word) {
   reply({buffer, prefix.size() + word.size() + 1});
 }
 
-}  // namespace
-
-void initBoardTables() {
-  initTablesOfWidth<10>();
-  initTablesOfWidth<8>();
-}
-
+// A decimal number as the C library reads one (leading white space, a sign), saturating at
+// plus or minus 1e17 instead of wrapping.
 long long readLeadingNumber(std::string_view text) {
   // Far beyond any meaningful value, and small enough that ten times it fits as well.
   constexpr long long limit = 100000000000000000LL;
@@ -62,6 +57,7 @@ long long readLeadingNumber(std::string_view text) {
   return readNumber(text, i, limit);
 }
 
+// "time": centiseconds left to the think's budget in milliseconds, clamped to 0 .. 2^31-1.
 int32_t timeBudgetFromCentiseconds(long long centiseconds) {
   // Beyond 1e17 the budget is clamped anyway; below it the product fits in 64 bits.
   constexpr long long bound = 100000000000000000LL;
@@ -72,10 +68,19 @@ int32_t timeBudgetFromCentiseconds(long long centiseconds) {
   return int32_t(budget);
 }
 
+// "st": seconds per move to the think's budget in milliseconds (less FIXED_TIME_MARGIN),
+// clamped to 0 .. 2^31-1.
 int32_t timeBudgetFromSeconds(long long seconds) {
   if (seconds > (INT32_MAX + 0LL + FIXED_TIME_MARGIN) / 1000) return INT32_MAX;
   const long long budget = seconds * 1000 - FIXED_TIME_MARGIN;
   return budget < 0 ? 0 : int32_t(budget);
+}
+
+}  // namespace
+
+void initBoardTables() {
+  initTablesOfWidth<10>();
+  initTablesOfWidth<8>();
 }
 
 CommandLoop::CommandLoop() {

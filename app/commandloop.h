@@ -34,17 +34,6 @@ constexpr const char* CAPABLANCA_BOOT = "10/10/5k4/6N3/1P5Q2/1K2P2Pp1/P5P1P1/10 
 // Builds the global tables of width 10, then width 8: keys, geometry, movement tables.
 void initBoardTables();
 
-// "time": centiseconds left to the think's budget in milliseconds, clamped to 0 .. 2^31-1.
-int32_t timeBudgetFromCentiseconds(long long centiseconds);
-
-// "st": seconds per move to the think's budget in milliseconds (less FIXED_TIME_MARGIN),
-// clamped to 0 .. 2^31-1.
-int32_t timeBudgetFromSeconds(long long seconds);
-
-// A decimal number as the C library reads one (leading white space, a sign), saturating at
-// the limits of long long instead of wrapping.
-long long readLeadingNumber(std::string_view text);
-
 class CommandLoop {
  public:
   CommandLoop();
