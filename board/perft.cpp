@@ -145,6 +145,8 @@ template <int W, int S>
   Move moves[MOVE_LIST_CAPACITY];
   const int count = generateMovesByGroupAs<W, S>(pos, moves);
   if (count < 0) return countAccepted<W, S>(pos, moves, generateMovesAs<W, S>(pos, moves));
+  // No move, no change to the list (and an empty board has no last slot to rotate through).
+  if (count == 0) return 0;
   const Rotation<W> rotation(pos, moves, count);
   if (rotation.enPassant) [[unlikely]] {
     const ListOrder<W> entry(pos);

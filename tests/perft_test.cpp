@@ -106,6 +106,9 @@ TEST(Perft, CountsAndLeavesTheListAsThePlainRecursionDoes) {
   expectPlainPerft<10>("r4k3r/pppcqppapp/10/10/10/10/PPPCQPPAPP/R4K3R w KQkq - 0 1", 2);
   expectPlainPerft<10>("1r3k3r/P1P5P1/10/4pP4/10/10/1p5p1p/R4K2NR w KQk e6 0 1", 3);
   expectPlainPerft<10>("r4k3r/1P8/10/10/10/10/7p2/R4K3R w KQkq - 0 1", 4);
+  // Nothing to move: an empty board, a lone king that is stalemated.
+  expectPlainPerft<8>("8/8/8/8/8/8/8/8 w - - 0 1", 2);
+  expectPlainPerft<8>("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 2);
 }
 
 // Lines of a think without their time column (characters 24 to 32).
