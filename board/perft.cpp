@@ -54,7 +54,7 @@ template <int W>
 struct Rotation {
   static constexpr int N = Position<W>::N;
   static constexpr int WORDS = (N + 63) / 64;
-  // Bit k: the piece in slot k has a move that moves it last, or an en-passant capture.
+  // Bit k: the piece in slot k has a move that moves it last.
   uint64_t moved[WORDS] = {};
   bool enPassant = false;
   int firstCastle;  // index of the first castling move, or the move count
@@ -62,59 +62,65 @@ struct Rotation {
   Rotation(const Position<W>& pos, const Move* moves, int count) : firstCastle(count) {
     using B = Board<W>;
     constexpr Move CAPTURE = Move(FLAG_CAPTURE) << B::flagShift;
-    constexpr Move SPECIAL = Move(FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
+    constexpr Move EN_PASSANT = Move(FLAG_EN_PASSANT) << B::flagShift;
+    constexpr Move CASTLE = Move(FLAG_CASTLE) << B::flagShift;
     constexpr Move PROMOTION = Move(15) << B::promotionShift;
-    for (int i = 0; i < count; ++i) {
+    // Castling comes last, in both orders.
+    while (firstCastle > 0 && (moves[firstCastle - 1] & CASTLE) != 0) --firstCastle;
+    // Mostly no move promotes or takes en passant: then every move moves its piece last, and
+    // the pieces that do are those standing on the from-squares.
+    uint64_t from[WORDS] = {};
+    Move any = 0;
+    for (int i = 0; i < firstCastle; ++i) {
+      const int square = B::from(moves[i]);
+      const uint64_t bit = uint64_t(1) << (square & 63);
+      for (int w = 0; w < WORDS; ++w) from[w] |= square >> 6 == w ? bit : 0;
+      any |= moves[i];
+    }
+    if ((any & (EN_PASSANT | PROMOTION)) == 0) [[likely]] {
+      for (int w = 0; w < WORDS; ++w)
+        for (uint64_t bits = from[w]; bits != 0; bits &= bits - 1) mark(pos.pieceIndex[64 * w + __builtin_ctzll(bits)]);
+      return;
+    }
+    for (int i = 0; i < firstCastle; ++i) {
       const Move m = moves[i];
-      const int slot = pos.pieceIndex[B::from(m)];
-      if ((m & (SPECIAL | PROMOTION)) == 0 || (m & (SPECIAL | CAPTURE)) == CAPTURE) [[likely]] {
-        moved[slot >> 6] |= uint64_t(1) << (slot & 63);
-      } else if (B::flags(m) & FLAG_CASTLE) {
-        // Castling comes last in both orders.
-        firstCastle = i;
-        break;
-      } else if (B::flags(m) & FLAG_EN_PASSANT) {
+      if ((m & EN_PASSANT) != 0)
         enPassant = true;
-      }
+      else if ((m & PROMOTION) == 0 || (m & CAPTURE) != 0)
+        mark(pos.pieceIndex[B::from(m)]);
     }
   }
-};
 
-// The slots that generation order's rotation writes, with what it writes there.
-template <int W>
-struct RotatedSlots {
-  int slots[Position<W>::N];
-  int squares[Position<W>::N];
-  int count = 0;
+  void mark(int slot) { moved[slot >> 6] |= uint64_t(1) << (slot & 63); }
 
-  RotatedSlots(const Position<W>& pos, const Rotation<W>& rotation) {
+  // Writes generation order's result over the list, given the list as the node found it:
+  // the pieces that move, in slot order, each take the slot of the one before it, the
+  // first takes the square that stood last, and the last slot takes the last of them.
+  void write(Position<W>& pos, const int32_t* entry) const {
     const int last = pos.pieceCount - 1;
-    const int first = pos.pieceList[last];
+    const int first = entry[last];
     int carried = first;  // what the last slot holds
     int firstSlot = -1;   // where `first` went
-    for (int w = 0; w < Rotation<W>::WORDS; ++w) {
-      for (uint64_t bits = rotation.moved[w]; bits != 0; bits &= bits - 1) {
+    for (int w = 0; w < WORDS; ++w) {
+      for (uint64_t bits = moved[w]; bits != 0; bits &= bits - 1) {
         const int slot = 64 * w + __builtin_ctzll(bits);
         if (slot == last) {
           // The piece that stood last, taken after every other: it now stands where the
           // first of them stood, unless it was the only one.
-          if (firstSlot < 0) break;
-          slots[count] = firstSlot, squares[count++] = carried;
-          carried = first;
+          if (firstSlot >= 0) place(pos, firstSlot, carried), carried = first;
           break;
         }
         if (firstSlot < 0) firstSlot = slot;
-        slots[count] = slot, squares[count++] = carried;
-        carried = pos.pieceList[slot];
+        place(pos, slot, carried);
+        carried = entry[slot];
       }
     }
-    slots[count] = last, squares[count++] = carried;
+    place(pos, last, carried);
   }
-  void write(Position<W>& pos) const {
-    for (int i = 0; i < count; ++i) {
-      pos.pieceList[slots[i]] = squares[i];
-      pos.pieceIndex[squares[i]] = slots[i];
-    }
+
+  static void place(Position<W>& pos, int slot, int square) {
+    pos.pieceList[slot] = square;
+    pos.pieceIndex[square] = slot;
   }
 };
 
@@ -155,9 +161,10 @@ template <int W, int S>
     replayInGenerationOrder<W, S>(pos, moves, count);
     return total;
   }
-  const RotatedSlots<W> rotated(pos, rotation);
+  int32_t entry[Position<W>::N];
+  std::memcpy(entry, pos.pieceList, sizeof entry);
   uint64_t total = countAccepted<W, S>(pos, moves, rotation.firstCastle);
-  rotated.write(pos);
+  rotation.write(pos, entry);
   if (rotation.firstCastle < count)
     total += countAccepted<W, S>(pos, moves + rotation.firstCastle, count - rotation.firstCastle);
   return total;
