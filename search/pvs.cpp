@@ -97,6 +97,7 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
   while (const Move m = nextMove<W>(list)) {
     // Step 12. Make the move, skip it if it leaves the king attacked, and count it.
     if (!makeMove(pos, m, undo)) continue;
+    tt.prefetch(pos.hash);
     ++legal;
     int newDepth = depth - PLY_UNIT;
     // Step 13. Check extension: a checking move keeps this node's depth. Below a reduced

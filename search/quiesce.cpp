@@ -49,6 +49,7 @@ int quiesce(Engine<W>& engine, int ply, int alpha, int beta) {
   UndoRecord undo;
   while (const Move m = nextMove<W>(list)) {
     if (!makeMove(pos, m, undo)) continue;
+    engine.transpositionTable.prefetch(pos.hash);
     ++legal;
     const int s = -quiesce(engine, ply + 1, -beta, -alpha);
     unmakeMove(pos, undo);

@@ -36,6 +36,12 @@ struct TranspositionTable {
   std::unique_ptr<HashEntry[]> entries;
   int32_t entryCount = 0;
 
+  // Starts loading the slot of `hash`, so that the probe of the node about to be entered
+  // finds it in cache.
+  void prefetch(uint64_t hash) const {
+    if (entries && entryCount > 0) __builtin_prefetch(&entries[uint32_t(hash) % uint32_t(entryCount)]);
+  }
+
   // A score the node may return at once, or NO_SCORE; move receives the stored move
   // whenever the slot holds this position.
   int probe(int ply, uint64_t hash, int depth, int alpha, int beta, Move& move) const {
