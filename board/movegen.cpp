@@ -16,6 +16,11 @@ namespace {
 // 10-wide board at most 30.
 constexpr int MAX_PIECE_MOVES = 64;
 
+// Upper bounds on the moves of one piece by kind, for the test whether a full list might be
+// cut off at MOVE_LIST_CAPACITY: a pawn at most 18 (see above), a knight 8, a king 8 and the
+// two castling moves, any other kind at most 30 on either width.
+constexpr int MOVE_BOUND[KING + 1] = {0, 18, 8, 32, 32, 32, 32, 32, 10};
+
 // An en-passant capture takes a pawn with a pawn, which ordering counts as a good capture.
 constexpr uint32_t EN_PASSANT_FLAGS = FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_GOOD_CAPTURE;
 
@@ -69,8 +74,11 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
 // node to node and predicts badly as a branch. The caller leaves room for a whole piece's
 // moves (MAX_PIECE_MOVES), so the writes that do not count stay inside the buffer.
 //
+// With capturesOnly, only the moves that are not quiet are written: captures, en passant,
+// promotions (castling is the caller's), in the order the full generation gives them.
+//
 // Pawn: ep is the en-passant target, an empty square, or -1 when there is none.
-template <int W, int s>
+template <int W, int s, bool capturesOnly>
 inline Move* addPawnMoves(const Position<W>& pos, uint32_t kinds, int ep, int p, Move* o) {
   using B = Board<W>;
   const PieceCode* board = pos.board;
@@ -84,6 +92,7 @@ inline Move* addPawnMoves(const Position<W>& pos, uint32_t kinds, int ep, int p,
       *o = B::compose(p, t, 0, enPassant ? EN_PASSANT_FLAGS : FLAG_CAPTURE);
       o += enPassant | takes;
     }
+    if constexpr (capturesOnly) return o;
     const bool pushes = board[steps.push] == 0;
     *o = B::compose(p, steps.push);
     o += pushes;
@@ -105,27 +114,32 @@ inline Move* addPawnMoves(const Position<W>& pos, uint32_t kinds, int ep, int p,
 }
 
 // Knight or king: every group of the walk is one square.
-template <int W, int s>
+template <int W, int s, bool capturesOnly>
 inline Move* addLeaperMoves(const Position<W>& pos, int p, int kind, Move* o) {
   using B = Board<W>;
   for (const int t : walkLeaps<W>(kind, p)) {
     const PieceCode v = pos.board[t];
-    *o = B::compose(p, t, 0, v != 0 ? FLAG_CAPTURE : 0);
-    o += isTarget<s>(v);
+    if constexpr (capturesOnly) {
+      *o = B::compose(p, t, 0, FLAG_CAPTURE);
+      o += isEnemy<s>(v);
+    } else {
+      *o = B::compose(p, t, 0, v != 0 ? FLAG_CAPTURE : 0);
+      o += isTarget<s>(v);
+    }
   }
   return o;
 }
 
 // The other kinds follow the movement table's walk: empty squares go on along the group,
 // an occupied one (captured when it is the enemy's) ends it.
-template <int W, int s>
+template <int W, int s, bool capturesOnly>
 inline Move* addSliderMoves(const Position<W>& pos, int p, int kind, Move* o) {
   using B = Board<W>;
   for (const WalkGroup group : walkGroups<W>(kind, p)) {
     for (const int t : group) {
       const PieceCode v = pos.board[t];
       if (v == 0) {
-        *o++ = B::compose(p, t);
+        if constexpr (!capturesOnly) *o++ = B::compose(p, t);
       } else {
         if (isEnemy<s>(v)) *o++ = B::compose(p, t, 0, FLAG_CAPTURE);
         break;
@@ -136,11 +150,11 @@ inline Move* addSliderMoves(const Position<W>& pos, int p, int kind, Move* o) {
 }
 
 // Any kind 1 .. 8: the gathering pass takes no other code as the mover's.
-template <int W, int s>
+template <int W, int s, bool capturesOnly>
 inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p, int kind, Move* o) {
-  if (kind == PAWN) return addPawnMoves<W, s>(pos, kinds, ep, p, o);
-  if (kind == KNIGHT || kind == KING) return addLeaperMoves<W, s>(pos, p, kind, o);
-  return addSliderMoves<W, s>(pos, p, kind, o);
+  if (kind == PAWN) return addPawnMoves<W, s, capturesOnly>(pos, kinds, ep, p, o);
+  if (kind == KNIGHT || kind == KING) return addLeaperMoves<W, s, capturesOnly>(pos, p, kind, o);
+  return addSliderMoves<W, s, capturesOnly>(pos, p, kind, o);
 }
 
 template <int W, int s>
@@ -211,11 +225,12 @@ inline void gatherOwnSquares(const Position<W>& pos, int (&lists)[G][Position<W>
   for (int g = 0; g < G; ++g) ends[g] = reinterpret_cast<int*>(e[g]);
 }
 
-}  // namespace
-
-// Generation for side s to move.
-template <int W, int s>
-int generateMovesAs(const Position<W>& pos, Move* out) {
+// Generation for side s to move: every move, or with capturesOnly the moves that are not
+// quiet. The latter returns -1 when the full list might not fit into MOVE_LIST_CAPACITY:
+// which moves the full generation keeps then depends on its order, so the caller must
+// filter that list instead.
+template <int W, int s, bool capturesOnly>
+int generate(const Position<W>& pos, Move* out) {
   constexpr uint32_t kinds = Board<W>::promotionKinds;
   const int ep = enPassantTarget(pos);
 
@@ -228,14 +243,18 @@ int generateMovesAs(const Position<W>& pos, Move* out) {
   int own[1][Position<W>::N];
   int* ownEnd[1];
   gatherOwnSquares<W, s, 1>(pos, own, ownEnd);
+  int fullBound = 0;
   for (const int* q = own[0]; q != ownEnd[0]; ++q) {
     const int p = *q;
-    const PieceCode c = pos.board[p];
+    const int kind = kindOf(pos.board[p]);
+    if constexpr (capturesOnly) fullBound += MOVE_BOUND[kind];
     if (o <= roomy) [[likely]]
-      o = addPieceMoves<W, s>(pos, kinds, ep, p, kindOf(c), o);
+      o = addPieceMoves<W, s, capturesOnly>(pos, kinds, ep, p, kind, o);
     else
-      o = keepWhatFits(o, outEnd, scratch, addPieceMoves<W, s>(pos, kinds, ep, p, kindOf(c), scratch));
+      o = keepWhatFits(o, outEnd, scratch, addPieceMoves<W, s, capturesOnly>(pos, kinds, ep, p, kind, scratch));
   }
+  if constexpr (capturesOnly)
+    if (fullBound > MOVE_LIST_CAPACITY) return -1;
   if (mayCastle<W, s>(pos)) {
     if (o <= roomy) [[likely]]
       o = addCastlingMoves<W, s>(pos, o);
@@ -243,6 +262,26 @@ int generateMovesAs(const Position<W>& pos, Move* out) {
       o = keepWhatFits(o, outEnd, scratch, addCastlingMoves<W, s>(pos, scratch));
   }
   return int(o - out);
+}
+
+}  // namespace
+
+template <int W, int s>
+int generateMovesAs(const Position<W>& pos, Move* out) {
+  return generate<W, s, false>(pos, out);
+}
+
+template <int W, int s>
+int generateTacticalMovesAs(const Position<W>& pos, Move* out) {
+  const int count = generate<W, s, true>(pos, out);
+  if (count >= 0) return count;
+  // Rare: a position with so many pieces that the full list might be cut off. Take what
+  // the full list holds.
+  const int all = generateMovesAs<W, s>(pos, out);
+  int kept = 0;
+  for (int i = 0; i < all; ++i)
+    if (!Board<W>::isQuiet(out[i])) out[kept++] = out[i];
+  return kept;
 }
 
 template <int W, int s>
@@ -258,15 +297,15 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out) {
   Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
   for (const int* q = groups[0]; q != ends[0]; ++q) {
     if (o > roomy) return -1;
-    o = addPawnMoves<W, s>(pos, kinds, ep, *q, o);
+    o = addPawnMoves<W, s, false>(pos, kinds, ep, *q, o);
   }
   for (const int* q = groups[1]; q != ends[1]; ++q) {
     if (o > roomy) return -1;
-    o = addLeaperMoves<W, s>(pos, *q, kindOf(pos.board[*q]), o);
+    o = addLeaperMoves<W, s, false>(pos, *q, kindOf(pos.board[*q]), o);
   }
   for (const int* q = groups[2]; q != ends[2]; ++q) {
     if (o > roomy) return -1;
-    o = addSliderMoves<W, s>(pos, *q, kindOf(pos.board[*q]), o);
+    o = addSliderMoves<W, s, false>(pos, *q, kindOf(pos.board[*q]), o);
   }
   if (mayCastle<W, s>(pos)) {
     if (o > roomy) return -1;
@@ -280,6 +319,12 @@ int generateMoves(const Position<W>& pos, Move* out) {
   return pos.sideToMove == WHITE ? generateMovesAs<W, WHITE>(pos, out) : generateMovesAs<W, BLACK>(pos, out);
 }
 
+template <int W>
+int generateTacticalMoves(const Position<W>& pos, Move* out) {
+  return pos.sideToMove == WHITE ? generateTacticalMovesAs<W, WHITE>(pos, out)
+                                 : generateTacticalMovesAs<W, BLACK>(pos, out);
+}
+
 template int generateMovesAs<8, WHITE>(const Position<8>&, Move*);
 template int generateMovesAs<8, BLACK>(const Position<8>&, Move*);
 template int generateMovesAs<10, WHITE>(const Position<10>&, Move*);
@@ -290,5 +335,7 @@ template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*);
 template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*);
 template int generateMoves<8>(const Position<8>&, Move*);
 template int generateMoves<10>(const Position<10>&, Move*);
+template int generateTacticalMoves<8>(const Position<8>&, Move*);
+template int generateTacticalMoves<10>(const Position<10>&, Move*);
 
 }  // namespace tessark

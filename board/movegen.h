@@ -16,6 +16,11 @@ namespace tessark {
 template <int W>
 int generateMoves(const Position<W>& pos, Move* out);
 
+// The moves of generateMoves that are not quiet (captures, en passant, promotions and
+// castling), in the order generateMoves gives them: the quiescence search's moves.
+template <int W>
+int generateTacticalMoves(const Position<W>& pos, Move* out);
+
 // generateMoves when the caller knows that s is the side to move.
 template <int W, int s>
 int generateMovesAs(const Position<W>& pos, Move* out);

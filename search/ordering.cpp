@@ -21,14 +21,13 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
                 bool tacticalOnly) {
   using B = Board<W>;
   Position<W>& pos = engine.position;
-  list.count = generateMoves(pos, list.moves);
+  list.count = tacticalOnly ? generateTacticalMoves(pos, list.moves) : generateMoves(pos, list.moves);
   const int base = B::maxScore >> 1;
   const int half = base / 2;
   const uint8_t* history = &engine.historyCounters[pos.sideToMove][0][0];
   int kept = 0;
   for (int i = 0; i < list.count; ++i) {
     Move w = list.moves[i];
-    if (tacticalOnly && B::isQuiet(w)) continue;
     int s = base;
     if (w == mateKiller) s += MATE_KILLER_BONUS;
     if (w == killers[0] || w == killers[1]) s += KILLER_BONUS;

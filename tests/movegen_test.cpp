@@ -227,6 +227,17 @@ TEST(MoveGeneration, CrowdedBoards) {
   for (int i = 0; i < count; ++i) promotions += Board<10>::promotion(buffer[size_t(i)]) != 0;
   EXPECT_EQ(promotions, 84);
   EXPECT_EQ(legalList(*withPawns).size(), 406u);
+
+  // So many pieces that the full list might not fit: tactical generation takes the moves
+  // that are not quiet from the full list.
+  for (const auto* engine : {pieces.get(), withPawns.get()}) {
+    std::vector<Move> expected;
+    for (const Move m : generatedList(*engine))
+      if (!Board<10>::isQuiet(m)) expected.push_back(m);
+    Move tactical[MOVE_LIST_CAPACITY];
+    const int n = generateTacticalMoves(engine->position, tactical);
+    EXPECT_EQ(std::vector<Move>(tactical, tactical + n), expected);
+  }
 }
 
 TEST(LegalMoves, MateStalemateAndStart) {

@@ -150,6 +150,7 @@ class Game {
     const std::vector<Move> moves = generatedList(*engine_);
     const int count = int(moves.size());
     expectSameMovesByGroup(moves);
+    expectTacticalMovesAreTheNonQuietOnes(moves);
     const Snapshot<W> before(pos);
     std::vector<Move> legal;
     for (int i = 0; i < count; ++i) {
@@ -190,6 +191,20 @@ class Game {
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b);
+  }
+
+  // Tactical generation lists exactly the moves of the full list that are not quiet, in
+  // the full list's order, and notes the same slider lines for the legality test.
+  void expectTacticalMovesAreTheNonQuietOnes(const std::vector<Move>& moves) {
+    const Position<W>& pos = engine_->position;
+    const int16_t lines = pos.sliderLines;
+    std::vector<Move> expected;
+    for (const Move m : moves)
+      if (!Board<W>::isQuiet(m)) expected.push_back(m);
+    Move tactical[MOVE_LIST_CAPACITY];
+    const int n = generateTacticalMoves(pos, tactical);
+    EXPECT_EQ(std::vector<Move>(tactical, tactical + n), expected);
+    EXPECT_EQ(pos.sliderLines, lines);
   }
 
   std::unique_ptr<Engine<W>> engine_;
