@@ -18,13 +18,12 @@ void sortDescending(Move* moves, int from, int count) {
 
 template <int W>
 void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers,
-                bool tacticalOnly) {
+                const uint8_t* history, bool tacticalOnly) {
   using B = Board<W>;
   Position<W>& pos = engine.position;
   list.count = tacticalOnly ? generateTacticalMoves(pos, list.moves) : generateMoves(pos, list.moves);
   const int base = B::maxScore >> 1;
   const int half = base / 2;
-  const uint8_t* history = &engine.historyCounters[pos.sideToMove][0][0];
   int kept = 0;
   for (int i = 0; i < list.count; ++i) {
     Move w = list.moves[i];
@@ -95,9 +94,9 @@ void sortRootMoves(RootMove* rootMoves, int count) {
     }
 }
 
-#define TESSARK_INSTANTIATE(W)                                                       \
-  template void orderMoves<W>(MoveList&, Engine<W>&, Move, Move, const Move*, bool); \
-  template void updateHistory<W>(Engine<W>&, Move, int);                             \
+#define TESSARK_INSTANTIATE(W)                                                                       \
+  template void orderMoves<W>(MoveList&, Engine<W>&, Move, Move, const Move*, const uint8_t*, bool); \
+  template void updateHistory<W>(Engine<W>&, Move, int);                                             \
   template void updateKillers<W>(Engine<W>&, Move, int);
 TESSARK_INSTANTIATE(8)
 TESSARK_INSTANTIATE(10)

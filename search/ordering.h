@@ -55,12 +55,20 @@ inline void pickLargest(Move* moves, int from, int count) {
 // Sorts moves[from .. count) descending (insertion sort: the lists are short).
 void sortDescending(Move* moves, int from, int count);
 
-// With tacticalOnly, quiet moves and captures that lose by exchange are left out of the
-// list, so that it holds exactly the moves the quiescence search tries outside check (every
-// capture in it carries FLAG_GOOD_CAPTURE), in the order they have in the full list.
+// history is the side to move's counters, [kind][square] (the engine's own, or a copy of
+// them as they stood earlier). With tacticalOnly, quiet moves and captures that lose by
+// exchange are left out of the list, so that it holds exactly the moves the quiescence
+// search tries outside check (every capture in it carries FLAG_GOOD_CAPTURE), in the order
+// they have in the full list.
 template <int W>
 void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers,
-                bool tacticalOnly = false);
+                const uint8_t* history, bool tacticalOnly);
+
+// The side to move's history counters, as orderMoves reads them.
+template <int W>
+inline const uint8_t* sideHistory(const Engine<W>& engine) {
+  return &engine.historyCounters[engine.position.sideToMove][0][0];
+}
 
 // The next move with its score bits cleared, or 0 when the list is exhausted.
 template <int W>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/attack.h"
 #include "board/makemove.h"
@@ -51,10 +52,14 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
   // Step 7. No move searched yet.
   int best = -SCORE_INFINITE;
   int legal = 0;
-  // Step 8. Generate and order the moves, before razoring or the null move can end the node.
+  // Step 8. The moves are ordered by the killers and history counters as they stand now,
+  // before razoring or the null move may end the node. Those searches change both, so keep
+  // what the ordering reads, and generate the list only once they have not ended the node.
   PlyRecord& record = engine.plyRecords[ply];
-  MoveList list;
-  orderMoves(list, engine, hashMove, record.mateKiller, record.killers);
+  const Move orderMateKiller = record.mateKiller;
+  const Move orderKillers[2] = {record.killers[0], record.killers[1]};
+  const uint8_t* orderHistory = sideHistory(engine);
+  uint8_t historyBefore[KING + 1][B::N];
 
   bool inCheck = false;
   int m0 = 0;
@@ -74,6 +79,8 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
     // larger depths a shallower search of the node itself must first confirm.
     if (!inCheck && allowNull && dPly >= NULL_MOVE_MIN_DEPTH && m0 >= beta - NULL_MOVE_MARGIN &&
         std::abs(alpha) < MATE_THRESHOLD && pos.pieceMaterial != 0) {
+      std::memcpy(historyBefore, orderHistory, sizeof historyBefore);
+      orderHistory = &historyBefore[0][0];
       UndoRecord nullUndo;
       makeMove(pos, Move(0), nullUndo);
       const int n = dPly > NULL_MOVE_DEEP_DEPTH ? dPly - 1 - NULL_MOVE_DEEP_REDUCTION : dPly - 1 - NULL_MOVE_REDUCTION;
@@ -91,6 +98,9 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
       }
     }
   }
+
+  MoveList list;
+  orderMoves(list, engine, hashMove, orderMateKiller, orderKillers, orderHistory, false);
 
   UndoRecord undo;
   const Move hashMoveMasked = hashMove & B::moveMask;

@@ -42,7 +42,7 @@ int quiesce(Engine<W>& engine, int ply, int alpha, int beta) {
   // lose by exchange, the promotions and the castling moves.
   PlyRecord& record = engine.plyRecords[ply];
   MoveList list;
-  orderMoves(list, engine, hashMove, record.mateKiller, record.killers, !inCheck);
+  orderMoves(list, engine, hashMove, record.mateKiller, record.killers, sideHistory(engine), !inCheck);
   // Step 11. Search each move; a new best extends the PV, and a beta cutoff updates the
   // killers (the mate killer when the move mates at once) and returns without a store.
   int legal = 0;

@@ -252,7 +252,7 @@ TEST(MoveOrdering, ScoreBandsOnTheOrthodoxBoard) {
   const Move mateKiller = generatedMove(*engine, "e3h6");
   const Move hashMove = generatedMove(*engine, "a1b1");
   MoveList list;
-  orderMoves(list, *engine, hashMove, mateKiller, killers);
+  orderMoves(list, *engine, hashMove, mateKiller, killers, sideHistory(*engine), false);
   EXPECT_EQ(list.nextIndex, 0);
   // nextMove hands the moves out in the descending order of their words (below); the
   // checks read them in that order.
@@ -295,7 +295,7 @@ TEST(MoveOrdering, HashMoveFirstEvenAsALosingCapture) {
   auto engine = engineAt<8>(ORDERING_8);
   const Move killers[2] = {0, 0};
   MoveList list;
-  orderMoves(list, *engine, generatedMove(*engine, "e3d4"), 0, killers);
+  orderMoves(list, *engine, generatedMove(*engine, "e3d4"), 0, killers, sideHistory(*engine), false);
   sortDescending(list.moves, 0, list.count);
   EXPECT_EQ(moveText<8>(list.moves[0]), "e3d4");
   EXPECT_EQ(scoreOf<8>(list.moves[0]), Board<8>::maxScore);
@@ -307,10 +307,10 @@ TEST(MoveOrdering, MateKillerMatchesTheWordAsGenerated) {
   const Move killers[2] = {0, 0};
   const Move plain = generatedMove(*engine, "e3e5");
   MoveList list;
-  orderMoves(list, *engine, 0, plain, killers);
+  orderMoves(list, *engine, 0, plain, killers, sideHistory(*engine), false);
   EXPECT_EQ(scoreIn<8>(list, "e3e5"), (B::maxScore >> 1) + 1 + 356);
   // Stored as the search plays it (with the good-capture flag) it never matches again.
-  orderMoves(list, *engine, 0, plain | FLAG_GOOD_CAPTURE << B::flagShift, killers);
+  orderMoves(list, *engine, 0, plain | FLAG_GOOD_CAPTURE << B::flagShift, killers, sideHistory(*engine), false);
   EXPECT_EQ(scoreIn<8>(list, "e3e5"), (B::maxScore >> 1) + 1);
 }
 
@@ -320,7 +320,7 @@ TEST(MoveOrdering, CapablancaPromotionsClampAndTieAheadOfTheHashMove) {
   const int base = B::maxScore >> 1, half = base / 2;  // 511, 255
   const Move killers[2] = {generatedMove(*engine, "a1b1"), 0};
   MoveList list;
-  orderMoves(list, *engine, generatedMove(*engine, "a1a2"), 0, killers);
+  orderMoves(list, *engine, generatedMove(*engine, "a1a2"), 0, killers, sideHistory(*engine), false);
   sortDescending(list.moves, 0, list.count);
   // At maxScore: capture-promotions first (higher flags), then plain promotions, queen,
   // chancellor, archbishop (higher promotion bits), then the hash move.
