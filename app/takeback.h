@@ -25,8 +25,7 @@ struct GameMoves {
     UndoRecord undo;
     int32_t pieceList[N];
     int32_t pieceIndex[N];
-    int8_t checkState;
-    int16_t sliderLines;
+    NodeFacts facts;
   };
 
   // The slot the next move goes into, filled with the position's order now; the move
@@ -35,8 +34,7 @@ struct GameMoves {
     Entry& e = entries[next];
     std::memcpy(e.pieceList, pos.pieceList, sizeof e.pieceList);
     std::memcpy(e.pieceIndex, pos.pieceIndex, sizeof e.pieceIndex);
-    e.checkState = pos.checkState;
-    e.sliderLines = pos.sliderLines;
+    e.facts = static_cast<const NodeFacts&>(pos);
     return e;
   }
   // Adds the prepared slot, its undo record filled by the move made.
@@ -55,8 +53,7 @@ struct GameMoves {
     unmakeMove(pos, e.undo);
     std::memcpy(pos.pieceList, e.pieceList, sizeof pos.pieceList);
     std::memcpy(pos.pieceIndex, e.pieceIndex, sizeof pos.pieceIndex);
-    pos.checkState = e.checkState;
-    pos.sliderLines = e.sliderLines;
+    static_cast<NodeFacts&>(pos) = e.facts;
     return true;
   }
 

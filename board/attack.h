@@ -6,6 +6,8 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
+#include <cstdlib>
 #include <optional>
 
 #include "board/geometry.h"
@@ -108,14 +110,74 @@ template <int W>
   return int16_t(lines);
 }
 
-// Whether the side to move is in check, remembered in the position until it changes. When
-// the slider lines are known, only their rays can hold a checking slider.
+// Whether the first piece on the ray from `square` in `direction` is a slider of the side
+// opposite to `side` that moves along it.
+template <int W>
+inline bool rayAttacks(const Position<W>& pos, int square, int direction, int side) {
+  const uint8_t* ray = geometry<W>.raySquares[square][direction];
+  const unsigned attackers = direction < 4 ? DIAGONAL_ATTACKERS : LINE_ATTACKERS;
+  for (int i = 0, n = geometry<W>.rayLength[square][direction]; i < n; ++i) {
+    const PieceCode c = pos.board[ray[i]];
+    if (c != 0) return colourOf(c) != side && ((attackers >> kindOf(c)) & 1u);
+  }
+  return false;
+}
+
+// isAttacked(king, pos, side) for a position that `move` (of the other side) led to from
+// one in which that square was not attacked. Whatever attacks it now must stand on a
+// square the move changed, or look through one: the pieces that arrived may attack it,
+// and a line through a square that was left may have opened onto it.
+template <int W>
+inline bool attackedAfterMove(const Position<W>& pos, int king, int side, Move move) {
+  using B = Board<W>;
+  const BoardGeometry<W>& g = geometry<W>;
+  const int enemy = 1 - side;
+  if (g.kingAdjacent[king][pos.kingSquare[enemy]]) return true;
+  const int from = B::from(move), to = B::to(move);
+  int changed[4] = {from, to, 0, 0};
+  int count = 2;
+  if (B::flags(move) & FLAG_EN_PASSANT) {
+    changed[count++] = enPassantVictimSquare<W>(from, to);
+  } else if (B::flags(move) & FLAG_CASTLE) {
+    const CastlingRookSquares rook = castlingRookSquares<W>(to);
+    changed[count++] = rook.from;
+    changed[count++] = rook.to;
+  }
+  const SquareCoord k = g.squareCoords[king];
+  for (int i = 0; i < count; ++i) {
+    const int q = changed[i];
+    const int direction = g.lineDirection[king][q];
+    if (direction >= 0 && rayAttacks(pos, king, direction, side)) return true;
+    const PieceCode c = pos.board[q];
+    if (c == 0 || colourOf(c) != enemy) continue;
+    if (kindOf(c) == PAWN) {
+      if (pawnAttacker<W>(pos.board, king, enemy)) return true;
+    } else if ((LEAP_ATTACKERS >> kindOf(c)) & 1u) {
+      const int df = std::abs(g.squareCoords[q].file - k.file), dr = std::abs(g.squareCoords[q].row - k.row);
+      if (df * dr == 2) return true;  // a knight's leap
+    }
+  }
+  return false;
+}
+
+// Whether the side to move is in check, remembered in the position until it changes. After
+// a move made from a position where the side to move was not in check, only the squares
+// the move changed are looked at; otherwise, when the slider lines are known, only their
+// rays can hold a checking slider.
 template <int W>
 inline bool sideToMoveInCheck(const Position<W>& pos) {
   if (pos.checkState == CHECK_UNKNOWN) {
-    // SLIDER_LINES_UNKNOWN has every bit set, so it walks all eight rays.
-    const unsigned rays = uint16_t(pos.sliderLines) & 0xFFu;
-    pos.checkState = int8_t(isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove, rays));
+    const int side = pos.sideToMove, king = pos.kingSquare[side];
+    bool attacked;
+    if (pos.checkMove != 0 && king >= 0) {
+      attacked = attackedAfterMove(pos, king, side, pos.checkMove);
+    } else {
+      // SLIDER_LINES_UNKNOWN has every bit set, so it walks all eight rays.
+      const unsigned rays = uint16_t(pos.sliderLines) & 0xFFu;
+      attacked = isAttacked<W>(king, pos, side, rays);
+    }
+    assert(attacked == isAttacked<W>(king, pos, side));
+    pos.checkState = int8_t(attacked);
   }
   return pos.checkState != 0;
 }

@@ -52,6 +52,23 @@ constexpr int LINE_DY[8] = {1, -1, 1, -1, 1, -1, 0, 0};
 template <int W>
 inline BoardGeometry<W> geometry;
 
+// The rook's squares of a castling move whose king lands on kingTo: from the corner on
+// that side to the square next to the king, towards the middle.
+struct CastlingRookSquares {
+  int from, to;
+};
+template <int W>
+inline CastlingRookSquares castlingRookSquares(int kingTo) {
+  const int file = geometry<W>.squareCoords[kingTo].file, rowBase = kingTo - file;
+  return file < W / 2 ? CastlingRookSquares{rowBase, kingTo + 1} : CastlingRookSquares{rowBase + W - 1, kingTo - 1};
+}
+
+// The square of the pawn an en-passant capture from `from` to `to` takes: beside `from`.
+template <int W>
+inline int enPassantVictimSquare(int from, int to) {
+  return from - geometry<W>.squareCoords[from].file + geometry<W>.squareCoords[to].file;
+}
+
 template <int W>
 void initBoardGeometry();
 

@@ -23,7 +23,7 @@ inline void tickClock(uint8_t& clock) {
 }
 
 // The node facts of a position whose board has just changed: nothing known yet.
-constexpr NodeFacts NODE_FACTS_UNKNOWN = {CHECK_UNKNOWN, SLIDER_LINES_UNKNOWN};
+constexpr NodeFacts NODE_FACTS_UNKNOWN = {CHECK_UNKNOWN, 0, SLIDER_LINES_UNKNOWN, 0};
 
 // The bases of the position, as the parts that are copied whole.
 template <int W>
@@ -75,19 +75,6 @@ inline int cornerBits(int colour, int square) {
   return square == rowBase ? 2 : square == rowBase + W - 1 ? 1 : 0;
 }
 
-// Whether the first piece on the ray from `square` in `direction` is an enemy slider that
-// moves along it.
-template <int W>
-inline bool rayAttacks(const Position<W>& pos, int square, int direction, int side) {
-  const uint8_t* ray = geometry<W>.raySquares[square][direction];
-  const unsigned attackers = direction < 4 ? DIAGONAL_ATTACKERS : LINE_ATTACKERS;
-  for (int i = 0, n = geometry<W>.rayLength[square][direction]; i < n; ++i) {
-    const PieceCode c = pos.board[ray[i]];
-    if (c != 0) return colourOf(c) != side && ((attackers >> kindOf(c)) & 1u);
-  }
-  return false;
-}
-
 // Whether the mover's king is attacked once the move stands. `cheap` says that only a line
 // through the vacated square can have opened onto it (see makeMove).
 template <int W>
@@ -118,6 +105,10 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     undo.quiet = false;
     copyPart(undo.facts, nodeFactsOf(pos));
     copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
+    // After a pass, the side to move is the one that was not to move, and the one that
+    // passed stands in check exactly as before.
+    if (undo.facts.opponentSafe) pos.checkState = 0;
+    pos.opponentSafe = int8_t(undo.facts.checkState == 0);
     pos.sideToMove ^= 1;
     clearEnPassant(pos, hash);
     tickClock(pos.halfmoveClock);
@@ -145,6 +136,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     pos.sliderLines = sliderLines(pos);
   copyPart(undo.facts, nodeFactsOf(pos));
   copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
+  pos.opponentSafe = 1;  // what the new position says once the move is accepted
+  if (undo.facts.opponentSafe) pos.checkMove = move;
   pos.sideToMove = uint8_t(s ^ 1);
   clearEnPassant(pos, hash);
 
@@ -180,10 +173,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
       tickClock(pos.halfmoveClock);
     }
   } else if (B::flags(move) & FLAG_CASTLE) {
-    const int rowBase = to - geometry<W>.squareCoords[to].file;
-    const int toFile = to - rowBase;
-    const int rookFrom = rowBase + (toFile < W / 2 ? 0 : W - 1);
-    const int rookTo = rowBase + (toFile < W / 2 ? toFile + 1 : toFile - 1);
+    const auto [rookFrom, rookTo] = castlingRookSquares<W>(to);
     const PieceCode rook = pos.board[rookFrom];
     undo.changeCount = 0;
     undo.quiet = false;
@@ -230,7 +220,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     undo.quiet = false;
     pos.halfmoveClock = 0;
     if (B::flags(move) & FLAG_EN_PASSANT) {
-      const int captured = from - geometry<W>.squareCoords[from].file + geometry<W>.squareCoords[to].file;
+      const int captured = enPassantVictimSquare<W>(from, to);
       const PieceCode pawn = pos.board[captured];
       record(undo, captured, pawn);
       hash ^= pieceKey<W>(pawn, captured);

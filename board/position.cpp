@@ -131,7 +131,9 @@ bool setupFromFen(Position<W>& pos, std::string_view text) {
   pos.halfmoveClock = uint8_t(clock);
   pos.historyCount = 0;
   pos.checkState = CHECK_UNKNOWN;
+  pos.opponentSafe = 0;
   pos.sliderLines = SLIDER_LINES_UNKNOWN;
+  pos.checkMove = 0;
   pos.kingSquare[0] = pos.kingSquare[1] = 0;
   buildPieceList(pos);
   computeMaterial(pos);
