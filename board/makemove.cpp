@@ -148,9 +148,11 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   const bool cheap = kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
-  // The facts of the position before the move: the record's copy once the position forgets
-  // them, else the position's own.
-  const NodeFacts& before = full ? undo.facts : nodeFactsOf(pos);
+  // Whether the cheap test clears the move, decided before the board changes: every byte
+  // written to the board could alias the king square and the lines, which would then have
+  // to be read again. A board-only make uses it; the full make keeps its test at the end,
+  // with the lines from the record (the search's make is left as it was measured).
+  const bool cleared = cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & pos.sliderLines) == 0;
   if constexpr (full) {
     copyPart(undo.facts, nodeFactsOf(pos));
     copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
@@ -268,7 +270,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   }
   if constexpr (full) pos.hash = hash;
 
-  if (cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & before.sliderLines) == 0) {
+  if (full ? cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.facts.sliderLines) == 0 : cleared) {
     assert(!full || positionIsConsistent(pos));
     return true;
   }
