@@ -89,37 +89,42 @@ inline bool leavesKingAttacked(const Position<W>& pos, int side, int from, bool 
 }  // namespace
 
 // makeMove for side S to move, S known when compiling: the colour's rows, corners and
-// indices become constants. makeMove picks the instance.
-template <int W, int S>
+// indices become constants. makeMove picks the instance. With scope BOARD only the board,
+// the king square and the undo record's changes are written (see MakeScope).
+template <int W, int S, MakeScope M>
 bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
+  constexpr bool full = M == MakeScope::FULL;
   const ZobristKeys<W>& z = zobrist<W>;
   assert(pos.sideToMove == S);
-  copyPart(undo.scalars, scalarsOf(pos));
+  if constexpr (full) copyPart(undo.scalars, scalarsOf(pos));
   // The key is built in a local and stored once: board writes would otherwise force it
   // back to memory after every change.
   uint64_t hash = pos.hash ^ z.blackToMove;
 
-  if (move == 0) {
-    undo.changeCount = 0;
-    undo.quiet = false;
-    copyPart(undo.facts, nodeFactsOf(pos));
-    copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
-    // After a pass, the side to move is the one that was not to move, and the one that
-    // passed stands in check exactly as before.
-    if (undo.facts.opponentSafe) pos.checkState = 0;
-    pos.opponentSafe = int8_t(undo.facts.checkState == 0);
-    pos.sideToMove ^= 1;
-    clearEnPassant(pos, hash);
-    tickClock(pos.halfmoveClock);
-    pos.hash = hash;
-    assert(positionIsConsistent(pos));
-    return true;
-  }
+  if constexpr (full) {
+    if (move == 0) {
+      undo.changeCount = 0;
+      undo.quiet = false;
+      copyPart(undo.facts, nodeFactsOf(pos));
+      copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
+      // After a pass, the side to move is the one that was not to move, and the one that
+      // passed stands in check exactly as before.
+      if (undo.facts.opponentSafe) pos.checkState = 0;
+      pos.opponentSafe = int8_t(undo.facts.checkState == 0);
+      pos.sideToMove ^= 1;
+      clearEnPassant(pos, hash);
+      tickClock(pos.halfmoveClock);
+      pos.hash = hash;
+      assert(positionIsConsistent(pos));
+      return true;
+    }
 
-  // A full history keeps its keys and takes no more: only repetitions that far into a
-  // game go unseen.
-  if (pos.historyCount < HISTORY_CAPACITY) pos.history[pos.historyCount++] = pos.hash;
+    // A full history keeps its keys and takes no more: only repetitions that far into a
+    // game go unseen.
+    if (pos.historyCount < HISTORY_CAPACITY) pos.history[pos.historyCount++] = pos.hash;
+  }
+  assert(move != 0);
 
   constexpr int s = S;
   const int from = B::from(move), to = B::to(move);
@@ -134,17 +139,24 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   const bool cheap = kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
-  copyPart(undo.facts, nodeFactsOf(pos));
-  copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
-  pos.opponentSafe = 1;  // what the new position says once the move is accepted
-  if (undo.facts.opponentSafe) pos.checkMove = move;
-  pos.sideToMove = uint8_t(s ^ 1);
-  clearEnPassant(pos, hash);
-
-  if (kind == ROOK && pos.castlingRights[s] != 0) [[unlikely]]
-    clearRights(pos, hash, s, cornerBits<W>(s, from));
+  // Whether the cheap test clears the move, decided before the board changes: every byte
+  // written to the board could alias the king square and the lines, which would then have
+  // to be read again. A board-only make uses it; the full make keeps its test at the end,
+  // with the lines from the record (the search's make is left as it was measured).
+  const bool cleared = cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & pos.sliderLines) == 0;
+  if constexpr (full) {
+    copyPart(undo.facts, nodeFactsOf(pos));
+    copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
+    pos.opponentSafe = 1;  // what the new position says once the move is accepted
+    if (undo.facts.opponentSafe) pos.checkMove = move;
+    pos.sideToMove = uint8_t(s ^ 1);
+    clearEnPassant(pos, hash);
+    if (kind == ROOK && pos.castlingRights[s] != 0) [[unlikely]]
+      clearRights(pos, hash, s, cornerBits<W>(s, from));
+  }
   if (kind == KING) [[unlikely]] {
-    if (pos.castlingRights[s] != 0) clearRights(pos, hash, s, 3);
+    if constexpr (full)
+      if (pos.castlingRights[s] != 0) clearRights(pos, hash, s, 3);
     pos.kingSquare[s] = to;
   }
 
@@ -153,24 +165,26 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
                                                                  << B::flagShift;
   if ((move & NOT_QUIET) == 0) {
     // Most moves: no capture, promotion, castling or en passant.
-    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
+    if constexpr (full) hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
     undo.changes[0] = {from, p};
     undo.changes[1] = {to, 0};
     undo.changeCount = 2;
     undo.quiet = kind != KING;
     pos.board[to] = p;
     pos.board[from] = 0;
-    removeFromPieceList(pos, from);
-    appendToPieceList(pos, to);
-    if (kind == PAWN) {
-      pos.halfmoveClock = 0;
-      // A double push: the pawn went two rows forward.
-      if ((s == WHITE ? from - to : to - from) == 2 * W) {
-        pos.epSquare = (from + to) / 2;
-        hash ^= z.enPassantFile[geometry<W>.squareCoords[to].file];
+    if constexpr (full) {
+      removeFromPieceList(pos, from);
+      appendToPieceList(pos, to);
+      if (kind == PAWN) {
+        pos.halfmoveClock = 0;
+        // A double push: the pawn went two rows forward.
+        if ((s == WHITE ? from - to : to - from) == 2 * W) {
+          pos.epSquare = (from + to) / 2;
+          hash ^= z.enPassantFile[geometry<W>.squareCoords[to].file];
+        }
+      } else {
+        tickClock(pos.halfmoveClock);
       }
-    } else {
-      tickClock(pos.halfmoveClock);
     }
   } else if (B::flags(move) & FLAG_CASTLE) {
     const auto [rookFrom, rookTo] = castlingRookSquares<W>(to);
@@ -181,71 +195,80 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     record(undo, to, 0);
     record(undo, rookFrom, rook);
     record(undo, rookTo, 0);
-    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to) ^ pieceKey<W>(rook, rookFrom) ^ pieceKey<W>(rook, rookTo);
+    if constexpr (full)
+      hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to) ^ pieceKey<W>(rook, rookFrom) ^ pieceKey<W>(rook, rookTo);
     pos.board[from] = 0;
     pos.board[rookFrom] = 0;
     pos.board[to] = p;
     pos.board[rookTo] = rook;
-    removeFromPieceList(pos, from);
-    removeFromPieceList(pos, rookFrom);
-    appendToPieceList(pos, to);
-    appendToPieceList(pos, rookTo);
-    pos.halfmoveClock = 0;
-    pos.hash = hash;
-    assert(positionIsConsistent(pos));
+    if constexpr (full) {
+      removeFromPieceList(pos, from);
+      removeFromPieceList(pos, rookFrom);
+      appendToPieceList(pos, to);
+      appendToPieceList(pos, rookTo);
+      pos.halfmoveClock = 0;
+      pos.hash = hash;
+      assert(positionIsConsistent(pos));
+    }
     return true;
   } else {
     // Captures (en passant included) and promotions.
     const int promotion = B::promotion(move);
     const int sign = s == WHITE ? 1 : -1;
     const PieceCode victim = pos.board[to];
-    hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(victim, to);
-    if (victim != 0) {
-      const int v = pieceValue[kindOf(victim)];
-      pos.material += sign * v;
-      if (kindOf(victim) != PAWN) pos.pieceMaterial -= v;
-      const int colour = colourOf(victim);
-      if (pos.castlingRights[colour] != 0) {
-        const int bits = cornerBits<W>(colour, to);
-        if (bits != 0) clearRights(pos, hash, colour, bits);
+    if constexpr (full) {
+      hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(victim, to);
+      if (victim != 0) {
+        const int v = pieceValue[kindOf(victim)];
+        pos.material += sign * v;
+        if (kindOf(victim) != PAWN) pos.pieceMaterial -= v;
+        const int colour = colourOf(victim);
+        if (pos.castlingRights[colour] != 0) {
+          const int bits = cornerBits<W>(colour, to);
+          if (bits != 0) clearRights(pos, hash, colour, bits);
+        }
       }
-    }
-    if (promotion != 0) {
-      pos.material += sign * (pieceValue[promotion] - pieceValue[PAWN]);
-      pos.pieceMaterial += pieceValue[promotion];
+      if (promotion != 0) {
+        pos.material += sign * (pieceValue[promotion] - pieceValue[PAWN]);
+        pos.pieceMaterial += pieceValue[promotion];
+      }
     }
     undo.changes[0] = {from, p};
     undo.changes[1] = {to, victim};
     undo.changeCount = 2;
     undo.quiet = false;
-    pos.halfmoveClock = 0;
+    if constexpr (full) pos.halfmoveClock = 0;
     if (B::flags(move) & FLAG_EN_PASSANT) {
       const int captured = enPassantVictimSquare<W>(from, to);
       const PieceCode pawn = pos.board[captured];
       record(undo, captured, pawn);
-      hash ^= pieceKey<W>(pawn, captured);
+      if constexpr (full) hash ^= pieceKey<W>(pawn, captured);
       pos.board[captured] = 0;
-      removeFromPieceList(pos, captured);
-      pos.material += sign * pieceValue[PAWN];
+      if constexpr (full) {
+        removeFromPieceList(pos, captured);
+        pos.material += sign * pieceValue[PAWN];
+      }
     }
     const PieceCode placed = promotion != 0 ? PieceCode((p & BLACK_BIT) | promotion) : p;
     pos.board[to] = placed;
-    hash ^= pieceKey<W>(placed, to);
+    if constexpr (full) hash ^= pieceKey<W>(placed, to);
     pos.board[from] = 0;
-    if (victim == 0) appendToPieceList(pos, to);
-    removeFromPieceList(pos, from);
+    if constexpr (full) {
+      if (victim == 0) appendToPieceList(pos, to);
+      removeFromPieceList(pos, from);
+    }
   }
-  pos.hash = hash;
+  if constexpr (full) pos.hash = hash;
 
-  if (cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.facts.sliderLines) == 0) {
-    assert(positionIsConsistent(pos));
+  if (full ? cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.facts.sliderLines) == 0 : cleared) {
+    assert(!full || positionIsConsistent(pos));
     return true;
   }
   if (leavesKingAttacked(pos, s, from, cheap)) {
-    unmakeMove(pos, undo);
+    unmakeMove<W, M>(pos, undo);
     return false;
   }
-  assert(positionIsConsistent(pos));
+  assert(!full || positionIsConsistent(pos));
   return true;
 }
 
@@ -254,18 +277,23 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   return pos.sideToMove == WHITE ? makeMoveAs<W, WHITE>(pos, move, undo) : makeMoveAs<W, BLACK>(pos, move, undo);
 }
 
-template <int W>
+template <int W, MakeScope M>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
+  constexpr bool full = M == MakeScope::FULL;
   assert(undo.changeCount >= 0 && undo.changeCount <= 4);
-  copyPart(scalarsOf(pos), undo.scalars);
-  copyPart(nodeFactsOf(pos), undo.facts);
+  if constexpr (full) {
+    copyPart(scalarsOf(pos), undo.scalars);
+    copyPart(nodeFactsOf(pos), undo.facts);
+  }
   const SquareChange* c = undo.changes;
   if (undo.quiet) {
     // (from, piece) then (to, empty): replayed backwards, `from` is appended and `to`
     // removed, which leaves `from` in the slot `to` had. Done so directly.
-    const int slot = pos.pieceIndex[c[1].square];
-    pos.pieceList[slot] = c[0].square;
-    pos.pieceIndex[c[0].square] = slot;
+    if constexpr (full) {
+      const int slot = pos.pieceIndex[c[1].square];
+      pos.pieceList[slot] = c[0].square;
+      pos.pieceIndex[c[0].square] = slot;
+    }
     pos.board[c[0].square] = c[0].oldCode;
     pos.board[c[1].square] = 0;
     assert(positionIsConsistent(pos));
@@ -274,11 +302,13 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
   for (int i = 0; i < undo.changeCount; ++i) {
     const int square = undo.changes[i].square;
     const PieceCode old = undo.changes[i].oldCode;
-    if ((pos.board[square] != 0) != (old != 0)) {
-      if (old != 0)
-        appendToPieceList(pos, square);
-      else
-        removeFromPieceList(pos, square);
+    if constexpr (full) {
+      if ((pos.board[square] != 0) != (old != 0)) {
+        if (old != 0)
+          appendToPieceList(pos, square);
+        else
+          removeFromPieceList(pos, square);
+      }
     }
     pos.board[square] = old;
     if (kindOf(old) == KING) pos.kingSquare[colourOf(old)] = square;
@@ -299,10 +329,16 @@ template bool makeMoveAs<8, WHITE>(Position<8>&, Move, UndoRecord&);
 template bool makeMoveAs<8, BLACK>(Position<8>&, Move, UndoRecord&);
 template bool makeMoveAs<10, WHITE>(Position<10>&, Move, UndoRecord&);
 template bool makeMoveAs<10, BLACK>(Position<10>&, Move, UndoRecord&);
+template bool makeMoveAs<8, WHITE, MakeScope::BOARD>(Position<8>&, Move, UndoRecord&);
+template bool makeMoveAs<8, BLACK, MakeScope::BOARD>(Position<8>&, Move, UndoRecord&);
+template bool makeMoveAs<10, WHITE, MakeScope::BOARD>(Position<10>&, Move, UndoRecord&);
+template bool makeMoveAs<10, BLACK, MakeScope::BOARD>(Position<10>&, Move, UndoRecord&);
 template bool makeMove<8>(Position<8>&, Move, UndoRecord&);
 template bool makeMove<10>(Position<10>&, Move, UndoRecord&);
 template void unmakeMove<8>(Position<8>&, const UndoRecord&);
 template void unmakeMove<10>(Position<10>&, const UndoRecord&);
+template void unmakeMove<8, MakeScope::BOARD>(Position<8>&, const UndoRecord&);
+template void unmakeMove<10, MakeScope::BOARD>(Position<10>&, const UndoRecord&);
 template bool isDraw<8>(const Position<8>&);
 template bool isDraw<10>(const Position<10>&);
 

@@ -55,14 +55,23 @@ inline void removeFromPieceList(Position<W>& pos, int square) {
   pos.pieceIndex[last] = slot;
 }
 
+// How much of the position a make keeps up to date. FULL: all of it. BOARD: the board and
+// the king squares, all that the legality test reads, for a caller that makes a move only
+// to count it and takes it straight back (perft's last ply). The hash, the scalars, the node
+// facts, the history and the piece list then keep their values from before the move, so the
+// position between make and unmake is not a consistent one: nothing but unmake (with the
+// same scope) may look at it. Unmake has only the board and the king squares to restore.
+enum class MakeScope { FULL, BOARD };
+
 template <int W>
 bool makeMove(Position<W>& pos, Move move, UndoRecord& undo);
 
-// makeMove when the caller knows that S is the side to move.
-template <int W, int S>
+// makeMove when the caller knows that S is the side to move. The null move needs FULL.
+template <int W, int S, MakeScope M = MakeScope::FULL>
 bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo);
 
-template <int W>
+// Takes back a move made with the same scope.
+template <int W, MakeScope M = MakeScope::FULL>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo);
 
 // Fifty-move rule (more than 100 plies), bare kings, or a repetition of any earlier

@@ -1,6 +1,7 @@
 #include "board/movegen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "board/attack.h"
@@ -186,43 +187,64 @@ inline int enPassantTarget(const Position<W>& pos) {
   return pos.epSquare != 0 && pos.board[pos.epSquare] == 0 ? pos.epSquare : -1;
 }
 
-// Piece groups for grouped generation: pawns, leapers (knight and king), the other kinds.
-// GROUP_STEPS.bytes[g][c] is the size of a list entry for a code c ^ (side to move << 7) of
-// an own piece of group g, and 0 for every other code, so that each group's list takes its
-// entries without a branch.
-constexpr int PIECE_GROUPS = 3;
-struct GroupSteps {
-  uint8_t bytes[PIECE_GROUPS][256];
-  constexpr GroupSteps() : bytes() {
-    for (int kind = PAWN; kind <= KING; ++kind)
-      bytes[kind == PAWN ? 0 : kind == KNIGHT || kind == KING ? 1 : 2][kind] = uint8_t(sizeof(int));
-  }
-};
-inline constexpr GroupSteps GROUP_STEPS{};
-
-// The squares of side s's pieces in list order, gathered without a branch per piece: all of
-// them into one list (G = 1), or those of each piece group into a list of its own (G =
-// PIECE_GROUPS). The same pass notes the lines on which enemy sliders bear on the king
-// square, which makeMove's legality test will want. ends[g] receives the end of list g.
-template <int W, int s, int G>
-inline void gatherOwnSquares(const Position<W>& pos, int (&lists)[G][Position<W>::N], int* (&ends)[G]) {
+// The squares of side s's pieces in list order, gathered without a branch per piece. The
+// same pass notes the lines on which enemy sliders bear on the king square, which makeMove's
+// legality test will want. Returns the end of the list.
+template <int W, int s>
+inline int* gatherOwnSquares(const Position<W>& pos, int* list) {
   const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
   unsigned lines = 0;
-  char* e[G];
-  for (int g = 0; g < G; ++g) e[g] = reinterpret_cast<char*>(lists[g]);
-  // One list: piece-list order. Group lists: square order, whatever the list's order.
-  for (int i = 0, n = G == 1 ? pos.pieceCount : Position<W>::N; i < n; ++i) {
-    const int p = G == 1 ? pos.pieceList[i] : i;
+  char* e = reinterpret_cast<char*>(list);
+  for (int i = 0, n = pos.pieceCount; i < n; ++i) {
+    const int p = pos.pieceList[i];
     const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
     const unsigned v = ENEMY_SLIDER_LINES.lines[c];
-    for (int g = 0; g < G; ++g) {
-      std::memcpy(e[g], &p, sizeof p);
-      e[g] += G == 1 ? (v >> 8) * sizeof(int) : GROUP_STEPS.bytes[g][c];
-    }
+    std::memcpy(e, &p, sizeof p);
+    e += (v >> 8) * sizeof(int);
     lines |= kingLines[p] & v;
   }
   pos.sliderLines = int16_t(lines);
-  for (int g = 0; g < G; ++g) ends[g] = reinterpret_cast<int*>(e[g]);
+  return reinterpret_cast<int*>(e);
+}
+
+// Piece groups for grouped generation: pawns, leapers (knight and king), the other kinds.
+// PIECE_GROUP.of[c] is the group of an own piece's code c ^ (side to move << 7), and
+// PIECE_GROUPS, a set nobody reads, for every other code.
+constexpr int PIECE_GROUPS = 3;
+struct PieceGroup {
+  uint8_t of[256];
+  constexpr PieceGroup() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = PIECE_GROUPS;
+    for (int kind = PAWN; kind <= KING; ++kind)
+      of[kind] = uint8_t(kind == PAWN ? 0 : kind == KNIGHT || kind == KING ? 1 : 2);
+  }
+};
+inline constexpr PieceGroup PIECE_GROUP{};
+
+// A set of squares, bit q % 64 of word q / 64 for square q, read in square order.
+template <int W>
+struct SquareSet {
+  static constexpr int WORDS = (Board<W>::N + 63) / 64;
+  uint64_t words[WORDS];
+};
+
+// The squares of side s's pieces by group, as sets, which give each group in square order
+// whatever the order of the piece list: one pass over the list sets each piece's bit in the
+// set of its group. The pass notes the enemy slider lines as gatherOwnSquares does.
+template <int W, int s>
+inline void gatherOwnGroups(const Position<W>& pos, SquareSet<W> (&groups)[PIECE_GROUPS + 1]) {
+  constexpr int WORDS = SquareSet<W>::WORDS;
+  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
+  unsigned lines = 0;
+  for (SquareSet<W>& set : groups)
+    for (uint64_t& word : set.words) word = 0;
+  for (int i = 0, n = pos.pieceCount; i < n; ++i) {
+    const int p = pos.pieceList[i];
+    const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
+    groups[PIECE_GROUP.of[c]].words[WORDS == 1 ? 0 : p >> 6] |= uint64_t(1) << (p & 63);
+    lines |= kingLines[p] & ENEMY_SLIDER_LINES.lines[c];
+  }
+  pos.sliderLines = int16_t(lines);
 }
 
 // Generation for side s to move: every move, or with capturesOnly the moves that are not
@@ -240,11 +262,10 @@ int generate(const Position<W>& pos, Move* out) {
   Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
   Move* const outEnd = out + MOVE_LIST_CAPACITY;
   Move scratch[MAX_PIECE_MOVES];
-  int own[1][Position<W>::N];
-  int* ownEnd[1];
-  gatherOwnSquares<W, s, 1>(pos, own, ownEnd);
+  int own[Position<W>::N];
+  const int* const ownEnd = gatherOwnSquares<W, s>(pos, own);
   int fullBound = 0;
-  for (const int* q = own[0]; q != ownEnd[0]; ++q) {
+  for (const int* q = own; q != ownEnd; ++q) {
     const int p = *q;
     const int kind = kindOf(pos.board[p]);
     if constexpr (capturesOnly) fullBound += MOVE_BOUND[kind];
@@ -288,24 +309,31 @@ template <int W, int s>
 int generateMovesByGroupAs(const Position<W>& pos, Move* out) {
   constexpr uint32_t kinds = Board<W>::promotionKinds;
   const int ep = enPassantTarget(pos);
-  int groups[PIECE_GROUPS][Position<W>::N];
-  int* ends[PIECE_GROUPS];
-  gatherOwnSquares<W, s, PIECE_GROUPS>(pos, groups, ends);
+  SquareSet<W> groups[PIECE_GROUPS + 1];
+  gatherOwnGroups<W, s>(pos, groups);
   // Past this point a piece's moves might not all fit. Keeping the first moves in
   // generation order is left to generateMovesAs.
   Move* o = out;
   Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
-  for (const int* q = groups[0]; q != ends[0]; ++q) {
-    if (o > roomy) return -1;
-    o = addPawnMoves<W, s, false>(pos, kinds, ep, *q, o);
+  for (int w = 0; w < SquareSet<W>::WORDS; ++w) {
+    for (uint64_t bits = groups[0].words[w]; bits != 0; bits &= bits - 1) {
+      if (o > roomy) return -1;
+      o = addPawnMoves<W, s, false>(pos, kinds, ep, 64 * w + std::countr_zero(bits), o);
+    }
   }
-  for (const int* q = groups[1]; q != ends[1]; ++q) {
-    if (o > roomy) return -1;
-    o = addLeaperMoves<W, s, false>(pos, *q, kindOf(pos.board[*q]), o);
+  for (int w = 0; w < SquareSet<W>::WORDS; ++w) {
+    for (uint64_t bits = groups[1].words[w]; bits != 0; bits &= bits - 1) {
+      if (o > roomy) return -1;
+      const int p = 64 * w + std::countr_zero(bits);
+      o = addLeaperMoves<W, s, false>(pos, p, kindOf(pos.board[p]), o);
+    }
   }
-  for (const int* q = groups[2]; q != ends[2]; ++q) {
-    if (o > roomy) return -1;
-    o = addSliderMoves<W, s, false>(pos, *q, kindOf(pos.board[*q]), o);
+  for (int w = 0; w < SquareSet<W>::WORDS; ++w) {
+    for (uint64_t bits = groups[2].words[w]; bits != 0; bits &= bits - 1) {
+      if (o > roomy) return -1;
+      const int p = 64 * w + std::countr_zero(bits);
+      o = addSliderMoves<W, s, false>(pos, p, kindOf(pos.board[p]), o);
+    }
   }
   if (mayCastle<W, s>(pos)) {
     if (o > roomy) return -1;

@@ -4,41 +4,30 @@
 #include <cstring>
 
 #include "board/legal.h"
+#include "board/makemove.h"
 
 namespace tessark {
 
 namespace {
-// The piece list as it stood when a node was entered. Only its first pieceCount slots, and
-// the pieceIndex entries of occupied squares, mean anything; the whole arrays are copied
-// because fixed-size copies are the cheapest.
-template <int W>
-struct ListOrder {
-  int32_t pieceList[Position<W>::N];
-  int32_t pieceIndex[Position<W>::N];
-
-  explicit ListOrder(const Position<W>& pos) {
-    std::memcpy(pieceList, pos.pieceList, sizeof pieceList);
-    std::memcpy(pieceIndex, pos.pieceIndex, sizeof pieceIndex);
-  }
-  void restore(Position<W>& pos) const {
-    std::memcpy(pos.pieceList, pieceList, sizeof pieceList);
-    std::memcpy(pos.pieceIndex, pieceIndex, sizeof pieceIndex);
-  }
-};
-
-// How many of moves[0 .. count) makeMove accepts. A small function of its own, with no
-// call inside, keeps the move's fields in registers.
-template <int W, int S>
+// How many of moves[0 .. count) makeMove accepts, made with scope M. A small function of its
+// own, with no call inside, keeps the move's fields in registers.
+template <int W, int S, MakeScope M>
 [[gnu::noinline, gnu::flatten]] uint64_t countAccepted(Position<W>& pos, const Move* moves, int count) {
   uint64_t total = 0;
-  forEachAccepted<W, S>(pos, moves, count, [&total](Move) { ++total; });
+  UndoRecord undo;
+  for (int i = 0; i < count; ++i) {
+    if (!makeMoveAs<W, S, M>(pos, moves[i], undo)) continue;
+    ++total;
+    unmakeMove<W, M>(pos, undo);
+  }
   return total;
 }
 
-// Making a move and taking it back reorders the piece list (swap-removal, then appends at
-// the end), and the order decides what any later generation from the position does. So the
-// last ply, which makes its moves by piece group, must leave the list as making them in
-// generation order would have left it. What one move, made and taken back, does to the list:
+// Making a move and taking it back in full reorders the piece list (swap-removal, then
+// appends at the end), and the order decides what any later generation from the position
+// does. The last ply makes its moves with scope BOARD, which leaves the list alone, so it
+// must then bring the list to the order that making them in full, in generation order,
+// would have left. What one move, made in full and taken back, does to the list:
 // - a quiet move, a capture and a capturing promotion move the mover's square to the last
 //   slot and the square that stood there into the mover's old slot; once the mover stands
 //   last, its further moves change nothing;
@@ -46,10 +35,9 @@ template <int W, int S>
 // - en passant and castling touch two or three squares in ways of their own.
 // Generation takes the pieces in list order, all moves of one piece together, and castling
 // last. Without en passant, the pieces that move thus rotate through their slots and the
-// last one, whichever order they are taken in: the grouped order and generation order touch
-// the same slots, and the slots of generation order's result can simply be written over the
-// grouped result. Castling is then made last, as generation order makes it. A node with an
-// en-passant capture (rare) restores the list and replays generation order exactly.
+// last one, and the result can be written straight over the list as the node found it.
+// Castling is then made last and in full, as generation order makes it. A node with an
+// en-passant capture (rare) replays generation order in full instead.
 template <int W>
 struct Rotation {
   static constexpr int N = Position<W>::N;
@@ -93,12 +81,12 @@ struct Rotation {
 
   void mark(int slot) { moved[slot >> 6] |= uint64_t(1) << (slot & 63); }
 
-  // Writes generation order's result over the list, given the list as the node found it:
-  // the pieces that move, in slot order, each take the slot of the one before it, the
-  // first takes the square that stood last, and the last slot takes the last of them.
-  void write(Position<W>& pos, const int32_t* entry) const {
+  // Writes generation order's result over the list as the node found it: the pieces that
+  // move, in slot order, each take the slot of the one before it, the first takes the square
+  // that stood last, and the last slot takes the last of them.
+  void write(Position<W>& pos) const {
     const int last = pos.pieceCount - 1;
-    const int first = entry[last];
+    const int first = pos.pieceList[last];
     int carried = first;  // what the last slot holds
     int firstSlot = -1;   // where `first` went
     for (int w = 0; w < WORDS; ++w) {
@@ -111,8 +99,9 @@ struct Rotation {
           break;
         }
         if (firstSlot < 0) firstSlot = slot;
+        const int square = pos.pieceList[slot];
         place(pos, slot, carried);
-        carried = entry[slot];
+        carried = square;
       }
     }
     place(pos, last, carried);
@@ -144,29 +133,26 @@ void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count) {
 
 // The last ply: every move is made and unmade, and each one makeMove accepts counts as a
 // leaf. The moves are made by piece group (see generateMovesByGroupAs): runs of one kind
-// keep the branches of generation and make predictable. The piece list is then brought to
-// the order that generation order gives (see Rotation).
+// keep the branches of generation and make predictable. They are made with scope BOARD, and
+// the piece list is then brought to the order that generation order gives (see Rotation).
 template <int W, int S>
 [[gnu::noinline]] uint64_t countLeaves(Position<W>& pos) {
+  constexpr MakeScope FULL = MakeScope::FULL, BOARD = MakeScope::BOARD;
   Move moves[MOVE_LIST_CAPACITY];
   const int count = generateMovesByGroupAs<W, S>(pos, moves);
-  if (count < 0) return countAccepted<W, S>(pos, moves, generateMovesAs<W, S>(pos, moves));
+  if (count < 0) return countAccepted<W, S, FULL>(pos, moves, generateMovesAs<W, S>(pos, moves));
   // No move, no change to the list (and an empty board has no last slot to rotate through).
   if (count == 0) return 0;
   const Rotation<W> rotation(pos, moves, count);
   if (rotation.enPassant) [[unlikely]] {
-    const ListOrder<W> entry(pos);
-    const uint64_t total = countAccepted<W, S>(pos, moves, count);
-    entry.restore(pos);
+    const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, count);
     replayInGenerationOrder<W, S>(pos, moves, count);
     return total;
   }
-  int32_t entry[Position<W>::N];
-  std::memcpy(entry, pos.pieceList, sizeof entry);
-  uint64_t total = countAccepted<W, S>(pos, moves, rotation.firstCastle);
-  rotation.write(pos, entry);
+  uint64_t total = countAccepted<W, S, BOARD>(pos, moves, rotation.firstCastle);
+  rotation.write(pos);
   if (rotation.firstCastle < count)
-    total += countAccepted<W, S>(pos, moves + rotation.firstCastle, count - rotation.firstCastle);
+    total += countAccepted<W, S, FULL>(pos, moves + rotation.firstCastle, count - rotation.firstCastle);
   return total;
 }
 
