@@ -145,7 +145,7 @@ check_taken() { # engine variant fen out line
   local who=$1 variant=$2 fen=$3 out=$4 line=$5 bad moves answer
   bad=$(grep -a -m1 -E '^REFUSED|tellusererror|Illegal|^Error|[Ii]llegal position|[Uu]nknown command' "$out")
   [ -z "$bad" ] || { echo "engine said: $bad"; return 1; }
-  [ -n "$line" ] || { echo "no thinking line"; return 1; }
+  [ -n "$line" ] || { echo "no thinking line (its output ended: $(tail -c 200 "$out" | tr '\n' ' '))"; return 1; }
   if [ "$who" = sjaakii ]; then
     answer=$(grep -a -m1 -E '^[1-9a-zA-Z]+(/[0-9a-zA-Z]+)+ [wb] ' "$out")
     [ "$(echo "$answer" | cut -d' ' -f1-4)" = "$(echo "$fen" | cut -d' ' -f1-4)" ] ||
