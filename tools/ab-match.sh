@@ -144,12 +144,19 @@ report() { # dir
   bash "$HERE/soak.sh" -x "$XBMATCH" -check "$dir"
   soak_rc=$?
   echo "---- A/B summary, from the new build's side ----"
-  local log summ
+  # W-L-D and abnormal ends per match from its PGN, read again by xbmatch's parser (so that
+  # -check applies the current rules); the games expected and a cut short from its log
+  local log stem summ parsed expected short
   for log in "$dir"/*__ab__*.log; do
     [ -f "$log" ] || continue
+    stem=${log%.log}
     summ=$(grep -a '^xbmatch: games=' "$log" | tail -n 1)
-    echo "$(basename "$log" .log) ${summ:-NOSUMMARY}"
-    grep -a -E 'ABNORMAL|MATCH CUT SHORT' "$log" | sed "s|^|ABNORMAL_LINE $(basename "$log" .log): |"
+    [ -n "$summ" ] || { echo "$(basename "$stem") NOSUMMARY"; continue; }
+    expected=$(echo "$summ" | sed -E 's|.*games=[0-9]+/([0-9]+) .*|\1|')
+    short=0; case "$summ" in *status=short*) short=1;; esac
+    parsed=$(bash "$XBMATCH" -parse "$stem.pgn" 2>/dev/null)
+    echo "$(basename "$stem") $(echo "$parsed" | grep -a '^xbmatch: games=' | tail -n 1) expected=$expected short=$short"
+    { echo "$parsed" | grep -a 'ABNORMAL'; grep -a 'MATCH CUT SHORT' "$log"; } | sed "s|^|ABNORMAL_LINE $(basename "$stem"): |"
   done | awk -v soak_rc="$soak_rc" '
     function elo(p) { return -400 * log(1 / p - 1) / log(10) }
     function fmt(x) { return x == "inf" || x == "-inf" ? x : x > -0.05 && x < 0.05 ? "0.0" : sprintf("%+.1f", x) }
@@ -171,12 +178,13 @@ report() { # dir
       stem = $1; v = stem; sub(/__.*/, "", v)
       if (!(v in seen)) { seen[v] = 1; order[++nv] = v }
       if ($2 == "NOSUMMARY") { nosum[++nn] = stem; next }
-      if (match($0, /games=[0-9]+\/[0-9]+/)) { split(substr($0, RSTART + 6, RLENGTH - 6), g, "/"); n = g[1]; expect = g[2] }
+      n = 0; if (match($0, /games=[0-9]+/)) n = substr($0, RSTART + 6, RLENGTH - 6) + 0
+      match($0, /expected=[0-9]+/); expect = substr($0, RSTART + 9, RLENGTH - 9) + 0
       match($0, /W-L-D=[0-9]+-[0-9]+-[0-9]+/); split(substr($0, RSTART + 6, RLENGTH - 6), r, "-")
       match($0, /abnormal=[0-9]+/); a = substr($0, RSTART + 9, RLENGTH - 9) + 0
       for (k = 1; k <= 4; k++) { kind = k == 1 ? "time" : k == 2 ? "illegal" : k == 3 ? "crash" : "stall"
         if (match($0, kind "=[0-9]+")) { c = substr($0, RSTART + length(kind) + 1, RLENGTH - length(kind) - 1) + 0; K[v, kind] += c; K["all", kind] += c } }
-      if ($0 ~ /status=short/) { short[++ns] = stem }
+      if ($0 ~ /short=1/) { short[++ns] = stem }
       N[v] += n; W[v] += r[1]; L[v] += r[2]; D[v] += r[3]; A[v] += a; E[v] += expect
       N["all"] += n; W["all"] += r[1]; L["all"] += r[2]; D["all"] += r[3]; A["all"] += a; E["all"] += expect
     }
@@ -191,6 +199,7 @@ report() { # dir
         printf "!!! ABNORMAL: %d abnormal game ends (time %d, illegal %d, crash %d, stall %d), %d matches cut short, %d without a summary%s\n",
           A["all"], K["all", "time"], K["all", "illegal"], K["all", "crash"], K["all", "stall"], ns, nn,
           soak_rc != 0 ? "; the debug-log scan above found faults" : ""
+        print "!!! (abnormal games are in the W-L-D above as xboard scored them)"
         for (i = 1; i <= na; i++) print "!!! " abn_lines[i]
         for (i = 1; i <= nn; i++) print "!!! no summary line (match did not finish): " nosum[i]
         print "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"
