@@ -38,7 +38,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 NEW=$ROOT/build/tessark OLD='' GAMES=100 JOBS=10 CHUNK=10 TC=1 MPS=40 VARIANTS='normal capablanca'
 DIR='' CHECK='' XBMATCH=${XBMATCH:-$ROOT/tools/xbmatch.sh}
-usage() { sed -n '2,35p' "$0"; exit "$1"; }
+usage() { sed -n '2,34p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     -new) NEW=${2:-}; shift 2 || usage 2 >&2;;
