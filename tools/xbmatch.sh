@@ -184,7 +184,7 @@ summarise() { # pgn games-expected why
       r = tolower(reason)
       if (r ~ /on time|time forfeit|flag/) kind = "time"
       else if (r ~ /illegal/) kind = "illegal"
-      else if (r ~ /crash|exited|disconnect|resign.*error|quit unexpectedly/) kind = "crash"
+      else if (r ~ /crash|exited|disconnect|resign.*error|quit unexpectedly|error (writing|reading)/) kind = "crash"
       else if (result == "*") kind = (why != "" ? why : "stall")
       if (kind != "") { ab++; cnt[kind]++ }
       printf "xbmatch: game %d: %s - %s %s {%s} (%s)%s\n", round, white, black, result, reason, res, (kind != "" ? " ABNORMAL " kind : "")
