@@ -11,6 +11,9 @@ constexpr int SEVENTH_RANK_PAWN = 100;
 constexpr int SIXTH_RANK_PAWN = 50;
 constexpr int BISHOP_PAIR = 50;
 constexpr int mobilityWeight[9] = {0, 0, 2, 2, 3, 2, 2, 1, 0};
+// A pawn's bonus by colour and row, signed for White: two and one rows before promotion.
+constexpr int PAWN_ROW_BONUS[2][8] = {{0, SEVENTH_RANK_PAWN, SIXTH_RANK_PAWN, 0, 0, 0, 0, 0},
+                                      {0, 0, 0, 0, 0, -SIXTH_RANK_PAWN, -SEVENTH_RANK_PAWN, 0}};
 }  // namespace
 
 template <int W>
@@ -27,11 +30,7 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
     const PieceCode c = pos.board[sq];
     const int kind = kindOf(c), colour = colourOf(c);
     if (kind == PAWN) {
-      const int row = g.squareCoords[sq].row;
-      if (colour == WHITE)
-        d += row == 1 ? SEVENTH_RANK_PAWN : row == 2 ? SIXTH_RANK_PAWN : 0;
-      else
-        d -= row == 6 ? SEVENTH_RANK_PAWN : row == 5 ? SIXTH_RANK_PAWN : 0;
+      d += PAWN_ROW_BONUS[colour][g.squareCoords[sq].row];
       continue;
     }
     if (kind < KNIGHT || kind > QUEEN) continue;
@@ -41,14 +40,23 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
     const int award = 3 * exchangeValue[kind];
     // Each leap or ray counts its empty squares and a first enemy blocker.
     int count = 0, emptySquares = 0;
-    for (const WalkGroup group : walkGroups<W>(kind, sq)) {
-      for (const int t : group) {
+    if (kind == KNIGHT) {
+      // Single-square groups: counted without a branch per square.
+      for (const int t : walkLeaps<W>(KNIGHT, sq)) {
         const PieceCode v = pos.board[t];
-        if (v != 0) {
-          count += colourOf(v) != colour;
-          break;
+        emptySquares += v == 0;
+        count += v != 0 && colourOf(v) != colour;
+      }
+    } else {
+      for (const WalkGroup group : walkGroups<W>(kind, sq)) {
+        for (const int t : group) {
+          const PieceCode v = pos.board[t];
+          if (v != 0) {
+            count += colourOf(v) != colour;
+            break;
+          }
+          ++emptySquares;
         }
-        ++emptySquares;
       }
     }
     count += emptySquares;
