@@ -203,24 +203,30 @@ void compareCaptures(Engine<W>& engine, Coverage& coverage) {
 
 // A placement of pieces drawn at random: many pieces of every kind, so that attackers
 // crowd each other, each king present most of the time, either side to move. The side not
-// to move may be in check; then the side to move can take its king.
+// to move may be in check; then the side to move can take its king. Every other placement
+// crowds its pieces, kings included, into a box of 5 x 5 squares, where most captures meet
+// several attackers of a kind lined up behind each other.
 template <int W>
 std::string randomPlacement(std::mt19937_64& random) {
-  const std::string letters = W == 10 ? "PPPPNNBBRRACQ" : "PPPPNNBBRRQ";
+  const bool crowded = random() % 2 == 0;
+  const std::string letters = W == 10 ? "PPPPNNBBRRAACCQ" : "PPPPNNBBRRQQ";
   char cells[8][W];
   for (auto& row : cells)
     for (char& cell : row) cell = 0;
+  const int left = int(random() % unsigned(W - 4)), top = int(random() % 4);
+  // A piece that finds no free square in a few tries is left out.
   const auto place = [&](char letter, bool pawn) {
-    for (;;) {
-      const int square = int(random() % unsigned(8 * W)), row = square / W;
-      if (cells[row][square % W] != 0 || (pawn && (row == 0 || row == 7))) continue;
-      cells[row][square % W] = letter;
+    for (int tries = 0; tries < 50; ++tries) {
+      const int file = crowded ? left + int(random() % 5) : int(random() % unsigned(W));
+      const int row = crowded ? top + int(random() % 5) : int(random() % 8);
+      if (cells[row][file] != 0 || (pawn && (row == 0 || row == 7))) continue;
+      cells[row][file] = letter;
       return;
     }
   };
   for (const char king : {'K', 'k'})
     if (random() % 8 != 0) place(king, false);
-  const int pieces = 4 + int(random() % 28);
+  const int pieces = crowded ? 6 + int(random() % 14) : 4 + int(random() % 28);
   for (int i = 0; i < pieces; ++i) {
     const char letter = letters[random() % letters.size()];
     place(random() % 2 ? letter : char(letter - 'A' + 'a'), letter == 'P');
