@@ -1,6 +1,7 @@
 #include "eval/exchange.h"
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 #include "board/geometry.h"
@@ -32,10 +33,10 @@ constexpr int QUEEN_BITS = 42;       // 8: lines backwards, then diagonals backw
 constexpr uint64_t bit(int b) { return uint64_t(1) << b; }
 
 struct AttackerBits {
-  uint64_t leap[9][8];        // by kind and leap slot
-  uint64_t ray[2][2][9][8];   // by [next to the square][colour], kind and direction
-  uint8_t kind[64];           // the kind of each bit
-  int8_t direction[2][64];    // by colour: the ray of each bit, -1 for a leap
+  uint64_t leap[9][8];       // by kind and leap slot
+  uint64_t ray[2][2][9][8];  // by [next to the square][colour], kind and direction
+  uint8_t kind[64];          // the kind of each bit
+  int8_t direction[2][64];   // by colour: the ray of each bit, -1 for a leap
 
   constexpr AttackerBits() : leap(), ray(), kind(), direction() {
     for (int slot = 0; slot < 8; ++slot) {
@@ -69,14 +70,14 @@ struct AttackerBits {
       }
 
     for (int b = 0; b < 64; ++b) {
-      const int k = b < KNIGHT_BITS        ? PAWN
-                    : b < BISHOP_BITS      ? KNIGHT
-                    : b < ROOK_BITS        ? BISHOP
-                    : b < ARCHBISHOP_BITS  ? ROOK
-                    : b < CHANCELLOR_BITS  ? ARCHBISHOP
-                    : b < QUEEN_BITS       ? CHANCELLOR
-                    : b < QUEEN_BITS + 8   ? QUEEN
-                                           : EMPTY;
+      const int k = b < KNIGHT_BITS       ? PAWN
+                    : b < BISHOP_BITS     ? KNIGHT
+                    : b < ROOK_BITS       ? BISHOP
+                    : b < ARCHBISHOP_BITS ? ROOK
+                    : b < CHANCELLOR_BITS ? ARCHBISHOP
+                    : b < QUEEN_BITS      ? CHANCELLOR
+                    : b < QUEEN_BITS + 8  ? QUEEN
+                                          : EMPTY;
       kind[b] = uint8_t(k);
       if (k == PAWN) continue;
       int d = -1;
@@ -88,6 +89,28 @@ struct AttackerBits {
 };
 
 constexpr AttackerBits ATTACKER_BITS{};
+
+// The squares of each ray from each square, nearest first, followed by the square itself.
+// The exchange reads the rays of a square that holds a piece throughout (the one the
+// capture takes, then its captors), so a walk along a ray stops at the first piece with no
+// test of the ray's end: reaching the square itself means the ray holds none.
+template <int W>
+struct RayWalks {
+  uint8_t square[Board<W>::N][8][W];
+  constexpr RayWalks() : square() {
+    for (int s = 0; s < Board<W>::N; ++s)
+      for (int d = 0; d < 8; ++d) {
+        int n = 0;
+        for (int x = s % W + LINE_DX[d], y = s / W + LINE_DY[d]; x >= 0 && x < W && y >= 0 && y < 8;
+             x += LINE_DX[d], y += LINE_DY[d])
+          square[s][d][n++] = uint8_t(x + W * y);
+        square[s][d][n] = uint8_t(s);
+      }
+  }
+};
+
+template <int W>
+constexpr RayWalks<W> RAY_WALKS{};
 
 // Longest exchange: every step but the first lifts a piece off its own square, bar a step
 // of a king that stands on no piece (its square is a stale one), and two such steps never
@@ -107,42 +130,36 @@ int staticExchange(Move move, Position<W>& pos) {
   PieceCode* const board = pos.board;
   const int from = B::from(move), square = B::to(move);
   const PieceCode mover = board[from];
+  assert(board[square] != 0);  // the ray walks stop at the square itself
 
-  // The attackers with the mover lifted off its square. `front` is the index on each ray of
-  // its first piece (the ray's length when there is none).
+  // The attackers with the mover lifted off its square, and where each ray's first piece
+  // stands in its walk.
   uint64_t attackers[2] = {0, 0};
-  uint8_t front[8];
+  const uint8_t* front[8];
   board[from] = 0;
   int slot = 0;
   for (const int t : walkLeaps<W>(KNIGHT, square)) {
     const PieceCode c = board[t];
     attackers[colourOf(c)] |= bits.leap[kindOf(c)][slot++];
   }
+  const uint8_t(&walks)[8][W] = RAY_WALKS<W>.square[square];
   for (int d = 0; d < 8; ++d) {
-    const uint8_t* const ray = g.raySquares[square][d];
-    const int length = g.rayLength[square][d];
-    int i = 0;
-    while (i < length && board[ray[i]] == 0) ++i;
-    front[d] = uint8_t(i);
-    if (i < length) {
-      const PieceCode c = board[ray[i]];
-      attackers[colourOf(c)] |= bits.ray[i == 0][colourOf(c)][kindOf(c)][d];
-    }
+    const uint8_t* t = walks[d];
+    while (board[*t] == 0) ++t;
+    front[d] = t;
+    const PieceCode c = *t != square ? board[*t] : 0;
+    attackers[colourOf(c)] |= bits.ray[t == walks[d]][colourOf(c)][kindOf(c)][d];
   }
   board[from] = mover;
 
   // Lifting the first piece of a ray brings the next one into view (never a pawn's capture:
   // that needs the piece next to the square).
   const auto uncover = [&](int d) {
-    const uint8_t* const ray = g.raySquares[square][d];
-    const int length = g.rayLength[square][d];
-    int i = front[d] + 1;
-    while (i < length && board[ray[i]] == 0) ++i;
-    front[d] = uint8_t(i);
-    if (i < length) {
-      const PieceCode c = board[ray[i]];
-      attackers[colourOf(c)] |= bits.ray[0][colourOf(c)][kindOf(c)][d];
-    }
+    const uint8_t* t = front[d] + 1;
+    while (board[*t] == 0) ++t;
+    front[d] = t;
+    const PieceCode c = *t != square ? board[*t] : 0;
+    attackers[colourOf(c)] |= bits.ray[0][colourOf(c)][kindOf(c)][d];
   };
 
   // The piece on the square, the king squares as the exchange moves kings, and the value of
@@ -181,7 +198,7 @@ int staticExchange(Move move, Position<W>& pos) {
     }
     const int d = g.lineDirection[square][king];
     PieceCode moving = 0;
-    if (front[d] == 0) {
+    if (front[d] == walks[d] && *front[d] != square) {
       moving = board[king];
       attackers[colourOf(moving)] &= ~bits.ray[1][colourOf(moving)][kindOf(moving)][d];
       uncover(d);

@@ -11,6 +11,7 @@
 namespace tessark {
 
 // 0 for any move that is not a plain capture (quiet moves, castling, en passant, promotions).
+// A plain capture must take a piece: the target square may not be empty.
 template <int W>
 int staticExchange(Move move, Position<W>& pos);
 
