@@ -1,9 +1,9 @@
 #include "eval/exchange.h"
 
-#include <initializer_list>
-#include <optional>
+#include <bit>
+#include <cassert>
+#include <cstdint>
 
-#include "board/attack.h"
 #include "board/geometry.h"
 #include "board/movetables.h"
 
@@ -11,96 +11,211 @@ namespace tessark {
 
 namespace {
 
-template <int W>
-PieceCode liftCapture(Position<W>& pos, int from, int to) {
-  const PieceCode replaced = pos.board[to];
-  const PieceCode moving = pos.board[from];
-  pos.board[to] = moving;
-  pos.board[from] = 0;
-  if (kindOf(replaced) == KING) pos.kingSquare[colourOf(replaced)] = -1;
-  if (kindOf(moving) == KING) pos.kingSquare[colourOf(moving)] = to;
-  return replaced;
-}
+// The attackers of the target square, one 64-bit set per side. A piece is in its side's
+// set when it stands on a slot from which it reaches the square: one of the knight leaps
+// from the square (slot = its place in the knight's walk order), or first on one of the
+// eight rays (the geometry's directions: diagonals 0-3 in the order the bishop walks them,
+// lines 4-7 in the order the rook walks them), a pawn only next to the square and on the
+// side it captures from. Each kind has its own run of bits, the kinds in order of value, so
+// the lowest bit of a set is the least valuable attacker; within a run the bits are laid
+// out so that the lowest is the one of that kind a scan of the square would settle on: the
+// pawn on the lower file, the first knight in leap order, the first bishop or rook in ray
+// order, and the last archbishop, chancellor or queen met in the order leaps, diagonals,
+// lines.
+constexpr int PAWN_BITS = 0;         // 2 bits: the lower file first
+constexpr int KNIGHT_BITS = 2;       // 8: leaps in order
+constexpr int BISHOP_BITS = 10;      // 4: diagonals in order
+constexpr int ROOK_BITS = 14;        // 4: lines in order
+constexpr int ARCHBISHOP_BITS = 18;  // 12: diagonals backwards, then leaps backwards
+constexpr int CHANCELLOR_BITS = 30;  // 12: lines backwards, then leaps backwards
+constexpr int QUEEN_BITS = 42;       // 8: lines backwards, then diagonals backwards
 
-template <int W>
-void dropCapture(Position<W>& pos, int from, int to, PieceCode replaced) {
-  const PieceCode moving = pos.board[to];
-  pos.board[from] = moving;
-  pos.board[to] = replaced;
-  if (kindOf(replaced) == KING) pos.kingSquare[colourOf(replaced)] = to;
-  if (kindOf(moving) == KING) pos.kingSquare[colourOf(moving)] = from;
-}
+constexpr uint64_t bit(int b) { return uint64_t(1) << b; }
 
-}  // namespace
+struct AttackerBits {
+  uint64_t leap[9][8];       // by kind and leap slot
+  uint64_t ray[2][2][9][8];  // by [next to the square][colour], kind and direction
+  uint8_t kind[64];          // the kind of each bit
+  int8_t direction[2][64];   // by colour: the ray of each bit, -1 for a leap
 
-template <int W>
-int leastValuableAttacker(const Position<W>& pos, int square, int side) {
-  const BoardGeometry<W>& g = geometry<W>;
-  const PieceCode* board = pos.board;
-  if (const std::optional<int> pawn = pawnAttacker<W>(board, square, side)) return *pawn;
-
-  int remembered[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-  for (const int t : walkLeaps<W>(KNIGHT, square)) {
-    const PieceCode c = board[t];
-    if (c == 0 || colourOf(c) != side) continue;
-    if (kindOf(c) == KNIGHT) return t;
-    if (kindOf(c) == ARCHBISHOP || kindOf(c) == CHANCELLOR) remembered[kindOf(c)] = t;
-  }
-  // Diagonals, then lines: the first occupied square of each ray.
-  for (int walk = 0; walk < 2; ++walk) {
-    const int direct = walk == 0 ? BISHOP : ROOK;
-    const int compound = walk == 0 ? ARCHBISHOP : CHANCELLOR;
-    for (const WalkGroup group : walkGroups<W>(direct, square)) {
-      for (const int t : group) {
-        const PieceCode c = board[t];
-        if (c == 0) continue;
-        if (colourOf(c) == side) {
-          if (kindOf(c) == direct) return t;
-          if (kindOf(c) == compound || kindOf(c) == QUEEN) remembered[kindOf(c)] = t;
-        }
-        break;
+  constexpr AttackerBits() : leap(), ray(), kind(), direction() {
+    for (int slot = 0; slot < 8; ++slot) {
+      leap[KNIGHT][slot] = bit(KNIGHT_BITS + slot);
+      leap[ARCHBISHOP][slot] = bit(ARCHBISHOP_BITS + 11 - slot);
+      leap[CHANCELLOR][slot] = bit(CHANCELLOR_BITS + 11 - slot);
+    }
+    for (int d = 0; d < 8; ++d) {
+      uint64_t bits[9] = {};
+      if (d < 4) {
+        bits[BISHOP] = bit(BISHOP_BITS + d);
+        bits[ARCHBISHOP] = bit(ARCHBISHOP_BITS + 3 - d);
+        bits[QUEEN] = bit(QUEEN_BITS + 7 - d);
+      } else {
+        bits[ROOK] = bit(ROOK_BITS + d - 4);
+        bits[CHANCELLOR] = bit(CHANCELLOR_BITS + 7 - d);
+        bits[QUEEN] = bit(QUEEN_BITS + 7 - d);
       }
+      for (int next = 0; next < 2; ++next)
+        for (int colour = 0; colour < 2; ++colour)
+          for (int k = 0; k < 9; ++k) ray[next][colour][k][d] = bits[k];
+    }
+    // White pawns capture towards row 0, so they reach the square from directions 2 (the
+    // lower file) and 0; Black's from 3 and 1.
+    const int pawnDirections[2][2] = {{2, 0}, {3, 1}};
+    for (int colour = 0; colour < 2; ++colour)
+      for (int i = 0; i < 2; ++i) {
+        const int d = pawnDirections[colour][i];
+        ray[1][colour][PAWN][d] = bit(PAWN_BITS + i);
+        direction[colour][PAWN_BITS + i] = int8_t(d);
+      }
+
+    for (int b = 0; b < 64; ++b) {
+      const int k = b < KNIGHT_BITS       ? PAWN
+                    : b < BISHOP_BITS     ? KNIGHT
+                    : b < ROOK_BITS       ? BISHOP
+                    : b < ARCHBISHOP_BITS ? ROOK
+                    : b < CHANCELLOR_BITS ? ARCHBISHOP
+                    : b < QUEEN_BITS      ? CHANCELLOR
+                    : b < QUEEN_BITS + 8  ? QUEEN
+                                          : EMPTY;
+      kind[b] = uint8_t(k);
+      if (k == PAWN) continue;
+      int d = -1;
+      for (int dd = 0; dd < 8; ++dd)
+        if (ray[0][0][k][dd] == bit(b)) d = dd;
+      direction[0][b] = direction[1][b] = int8_t(d);
     }
   }
-  for (int kind : {ARCHBISHOP, CHANCELLOR, QUEEN})
-    if (remembered[kind] >= 0) return remembered[kind];
+};
 
-  const int king = pos.kingSquare[side], other = pos.kingSquare[1 - side];
-  if (king != -1 && g.kingAdjacent[square][king] && !(other != -1 && g.kingAdjacent[square][other])) return king;
-  return -1;
-}
+constexpr AttackerBits ATTACKER_BITS{};
+
+// The squares of each ray from each square, nearest first, followed by the square itself.
+// The exchange reads the rays of a square that holds a piece throughout (the one the
+// capture takes, then its captors), so a walk along a ray stops at the first piece with no
+// test of the ray's end: reaching the square itself means the ray holds none.
+template <int W>
+struct RayWalks {
+  uint8_t square[Board<W>::N][8][W];
+  constexpr RayWalks() : square() {
+    for (int s = 0; s < Board<W>::N; ++s)
+      for (int d = 0; d < 8; ++d) {
+        int n = 0;
+        for (int x = s % W + LINE_DX[d], y = s / W + LINE_DY[d]; x >= 0 && x < W && y >= 0 && y < 8;
+             x += LINE_DX[d], y += LINE_DY[d])
+          square[s][d][n++] = uint8_t(x + W * y);
+        square[s][d][n] = uint8_t(s);
+      }
+  }
+};
 
 template <int W>
-int exchangeGain(Position<W>& pos, int square, int side) {
-  const int attacker = leastValuableAttacker(pos, square, side);
-  if (attacker < 0) return 0;
-  const int value = exchangeValue[kindOf(pos.board[square])];
-  const PieceCode replaced = liftCapture(pos, attacker, square);
-  const int gain = exchangeGain(pos, square, 1 - side);
-  dropCapture(pos, attacker, square, replaced);
-  return value - gain > 0 ? value - gain : 0;
-}
+constexpr RayWalks<W> RAY_WALKS{};
+
+// Longest exchange: every step but the first lifts a piece off its own square, bar a step
+// of a king that stands on no piece (its square is a stale one), and two such steps never
+// follow each other.
+template <int W>
+constexpr int MAX_STEPS = 2 * Board<W>::N + 2;
+
+}  // namespace
 
 template <int W>
 int staticExchange(Move move, Position<W>& pos) {
   using B = Board<W>;
   const uint32_t flags = B::flags(move);
   if (!(flags & FLAG_CAPTURE) || (flags & (FLAG_EN_PASSANT | FLAG_CASTLE)) || B::promotion(move) != 0) return 0;
-  const int from = B::from(move), to = B::to(move);
-  const int value = exchangeValue[kindOf(pos.board[to])];
-  const int mover = colourOf(pos.board[from]);
-  const PieceCode replaced = liftCapture(pos, from, to);
-  const int gain = exchangeGain(pos, to, 1 - mover);
-  dropCapture(pos, from, to, replaced);
-  return value - gain;
+  const BoardGeometry<W>& g = geometry<W>;
+  const AttackerBits& bits = ATTACKER_BITS;
+  PieceCode* const board = pos.board;
+  const int from = B::from(move), square = B::to(move);
+  const PieceCode mover = board[from];
+  assert(board[square] != 0);  // the ray walks stop at the square itself
+
+  // The attackers with the mover lifted off its square, and where each ray's first piece
+  // stands in its walk.
+  uint64_t attackers[2] = {0, 0};
+  const uint8_t* front[8];
+  board[from] = 0;
+  int slot = 0;
+  for (const int t : walkLeaps<W>(KNIGHT, square)) {
+    const PieceCode c = board[t];
+    attackers[colourOf(c)] |= bits.leap[kindOf(c)][slot++];
+  }
+  const uint8_t(&walks)[8][W] = RAY_WALKS<W>.square[square];
+  for (int d = 0; d < 8; ++d) {
+    const uint8_t* t = walks[d];
+    while (board[*t] == 0) ++t;
+    front[d] = t;
+    const PieceCode c = *t != square ? board[*t] : 0;
+    attackers[colourOf(c)] |= bits.ray[t == walks[d]][colourOf(c)][kindOf(c)][d];
+  }
+  board[from] = mover;
+
+  // Lifting the first piece of a ray brings the next one into view (never a pawn's capture:
+  // that needs the piece next to the square).
+  const auto uncover = [&](int d) {
+    const uint8_t* t = front[d] + 1;
+    while (board[*t] == 0) ++t;
+    front[d] = t;
+    const PieceCode c = *t != square ? board[*t] : 0;
+    attackers[colourOf(c)] |= bits.ray[0][colourOf(c)][kindOf(c)][d];
+  };
+
+  // The piece on the square, the king squares as the exchange moves kings, and the value of
+  // what each step after the first takes.
+  PieceCode onSquare = board[square];
+  int kings[2] = {pos.kingSquare[0], pos.kingSquare[1]};
+  const auto capture = [&](PieceCode moving, PieceCode after) {
+    const PieceCode taken = onSquare;
+    onSquare = after;
+    if (kindOf(taken) == KING) kings[colourOf(taken)] = -1;
+    if (kindOf(moving) == KING) kings[colourOf(moving)] = square;
+    return exchangeValue[kindOf(taken)];
+  };
+  const int first = capture(mover, mover);
+  int values[MAX_STEPS<W>];
+  int steps = 0;
+  for (int side = 1 - colourOf(mover);; side ^= 1) {
+    uint64_t& own = attackers[side];
+    if (own != 0) {
+      const int b = std::countr_zero(own);
+      own &= own - 1;
+      const int d = bits.direction[side][b];
+      if (d >= 0) uncover(d);
+      const PieceCode moving = makeCode(side, bits.kind[b]);
+      values[steps++] = capture(moving, moving);
+      continue;
+    }
+    // The king takes when the other king is not next to the square. What it moves is what
+    // stands on its king square, which is the king itself but for a stale square.
+    const int king = kings[side], other = kings[1 - side];
+    if (king == -1 || !g.kingAdjacent[square][king] || (other != -1 && g.kingAdjacent[square][other])) break;
+    if (king == square) {
+      // The piece on the square moves onto itself, leaving it empty.
+      values[steps++] = capture(onSquare, 0);
+      continue;
+    }
+    const int d = g.lineDirection[square][king];
+    PieceCode moving = 0;
+    if (front[d] == walks[d] && *front[d] != square) {
+      moving = board[king];
+      attackers[colourOf(moving)] &= ~bits.ray[1][colourOf(moving)][kindOf(moving)][d];
+      uncover(d);
+    }
+    values[steps++] = capture(moving, moving);
+  }
+
+  // Each side takes only when that pays, from the last capture back to the first.
+  int gain = 0;
+  while (steps > 0) {
+    const int net = values[--steps] - gain;
+    gain = net > 0 ? net : 0;
+  }
+  return first - gain;
 }
 
-#define TESSARK_INSTANTIATE(W)                          \
-  template int staticExchange<W>(Move, Position<W>&);   \
-  template int exchangeGain<W>(Position<W>&, int, int); \
-  template int leastValuableAttacker<W>(const Position<W>&, int, int);
-TESSARK_INSTANTIATE(8)
-TESSARK_INSTANTIATE(10)
-#undef TESSARK_INSTANTIATE
+template int staticExchange<8>(Move, Position<8>&);
+template int staticExchange<10>(Move, Position<10>&);
 
 }  // namespace tessark

@@ -1,8 +1,8 @@
 // Static exchange evaluation, in pawn units: what a capture wins once both sides have made
 // every recapture on the target square that pays for them, least valuable attacker first.
-// It works on the board itself, lifting pieces onto the square and dropping them back, so a
-// piece behind the one that just captured comes into view; only board and kingSquare are
-// touched, and both are as before when it returns.
+// The attackers of both sides are gathered once; each capture lifts a piece off its square,
+// which brings the piece behind it on its ray into view. The board is written only for the
+// gathering (the mover's square is empty meanwhile) and is as before when it returns.
 #pragma once
 
 #include "board/position.h"
@@ -11,13 +11,8 @@
 namespace tessark {
 
 // 0 for any move that is not a plain capture (quiet moves, castling, en passant, promotions).
+// A plain capture must take a piece: the target square may not be empty.
 template <int W>
 int staticExchange(Move move, Position<W>& pos);
-
-template <int W>
-int exchangeGain(Position<W>& pos, int square, int side);
-
-template <int W>
-int leastValuableAttacker(const Position<W>& pos, int square, int side);
 
 }  // namespace tessark

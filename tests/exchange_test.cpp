@@ -1,0 +1,332 @@
+// The static exchange evaluation against a plain model of it, on every capture of many
+// positions of both boards.
+//
+// The value goes into the move ordering score, so the engine must agree with the model to
+// the unit on every capture, whatever the position: the test compares them on positions
+// from random games and on random placements of pieces (kings next to the square or
+// missing, sliders lined up behind pawns and behind each other, kings that can be taken),
+// and checks that the position is left as found.
+//
+// The model is the rule written out as directly as possible, on a copy of the board, with
+// coordinates instead of the engine's tables. At every step the side to capture takes with
+// its least valuable attacker:
+//  - a pawn, the one on the lower file first;
+//  - a knight, the first in leap order;
+//  - a bishop, the first in diagonal order, then a rook, the first in line order;
+//  - an archbishop, a chancellor, a queen: the last one met in the order leaps, diagonals,
+//    lines;
+//  - its king, when the other king is not next to the square (a taken king is gone).
+// The board square the king is said to stand on is used as it is: after a king was taken
+// in a game, or when the set-up had none, it may hold anything. Each capture lifts the
+// piece onto the square, so a piece behind it comes into view. A side takes only when that
+// pays: exchange = value taken - the best the other side gets back, at least 0.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/engine.h"
+#include "board/makemove.h"
+#include "eval/exchange.h"
+#include "support/moves.h"
+#include "support/snapshot.h"
+#include "support/tables.h"
+
+namespace tessark {
+namespace {
+
+using test::engineAt;
+using test::generatedList;
+using test::legalList;
+using test::moveText;
+using test::Snapshot;
+
+template <int W>
+struct ModelBoard {
+  PieceCode at[8 * W];
+  int king[2];  // the kingSquare of each colour, -1 once the king is taken
+};
+
+constexpr int KNIGHT_LEAPS[8][2] = {{-1, 2}, {-1, -2}, {-2, 1}, {-2, -1}, {1, 2}, {1, -2}, {2, 1}, {2, -1}};
+// Diagonals, then lines; a step of +1 in y is a step towards the first rank (row + 1).
+constexpr int RAY_STEPS[8][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}, {0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+
+template <int W>
+bool onBoard(int file, int row) {
+  return file >= 0 && file < W && row >= 0 && row < 8;
+}
+
+template <int W>
+int modelAttacker(const ModelBoard<W>& b, int square, int side) {
+  const int file = square % W, row = square / W;
+  const auto own = [&](int s, int kind) { return b.at[s] == makeCode(side, kind); };
+
+  const int pawnRow = side == WHITE ? row + 1 : row - 1;
+  for (const int dx : {-1, 1})
+    if (onBoard<W>(file + dx, pawnRow) && own(file + dx + W * pawnRow, PAWN)) return file + dx + W * pawnRow;
+
+  int last[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  for (const auto& leap : KNIGHT_LEAPS) {
+    const int x = file + leap[0], y = row + leap[1];
+    if (!onBoard<W>(x, y)) continue;
+    const int t = x + W * y;
+    if (own(t, KNIGHT)) return t;
+    if (own(t, ARCHBISHOP)) last[ARCHBISHOP] = t;
+    if (own(t, CHANCELLOR)) last[CHANCELLOR] = t;
+  }
+  for (int d = 0; d < 8; ++d) {
+    const bool diagonal = d < 4;
+    for (int x = file + RAY_STEPS[d][0], y = row + RAY_STEPS[d][1]; onBoard<W>(x, y);
+         x += RAY_STEPS[d][0], y += RAY_STEPS[d][1]) {
+      const int t = x + W * y;
+      if (b.at[t] == 0) continue;
+      if (own(t, diagonal ? BISHOP : ROOK)) return t;
+      for (const int kind : {int(diagonal ? ARCHBISHOP : CHANCELLOR), int(QUEEN)})
+        if (own(t, kind)) last[kind] = t;
+      break;
+    }
+  }
+  for (const int kind : {ARCHBISHOP, CHANCELLOR, QUEEN})
+    if (last[kind] >= 0) return last[kind];
+
+  const auto near = [&](int s) { return s != -1 && std::abs(s % W - file) <= 1 && std::abs(s / W - row) <= 1; };
+  if (near(b.king[side]) && !near(b.king[1 - side])) return b.king[side];
+  return -1;
+}
+
+// Moves the piece on `from` onto `to`, as the exchange does, and returns what stood there.
+template <int W>
+PieceCode modelLift(ModelBoard<W>& b, int from, int to) {
+  const PieceCode taken = b.at[to], moving = b.at[from];
+  b.at[to] = moving;
+  b.at[from] = 0;
+  if (kindOf(taken) == KING) b.king[colourOf(taken)] = -1;
+  if (kindOf(moving) == KING) b.king[colourOf(moving)] = to;
+  return taken;
+}
+
+// What `side` wins by capturing on `square` and going on, 0 when it should not start.
+template <int W>
+int modelGain(ModelBoard<W> b, int square, int side) {
+  const int attacker = modelAttacker(b, square, side);
+  if (attacker < 0) return 0;
+  const int taken = exchangeValue[kindOf(modelLift(b, attacker, square))];
+  return std::max(0, taken - modelGain(b, square, 1 - side));
+}
+
+template <int W>
+int modelExchange(const Position<W>& pos, Move move) {
+  using B = Board<W>;
+  if (!(B::flags(move) & FLAG_CAPTURE) || (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) || B::promotion(move) != 0)
+    return 0;
+  ModelBoard<W> b;
+  std::copy(pos.board, pos.board + B::N, b.at);
+  b.king[0] = pos.kingSquare[0];
+  b.king[1] = pos.kingSquare[1];
+  const int from = B::from(move), to = B::to(move), mover = colourOf(pos.board[from]);
+  const int taken = exchangeValue[kindOf(modelLift(b, from, to))];
+  return taken - modelGain(b, to, 1 - mover);
+}
+
+// How often the compared captures met the situations the test is about.
+struct Coverage {
+  long captures = 0;
+  long kingNear = 0;           // a king square next to the target square
+  long staleKing = 0;          // ... that does not hold that king
+  long kingTaken = 0;          // a king on the target square
+  long pawnBattery = 0;        // a queen or archbishop behind a pawn that attacks the square
+  long chancellorBattery = 0;  // a chancellor behind a rook, queen or chancellor of its side
+};
+
+template <int W>
+bool near(int a, int b) {
+  return std::abs(a % W - b % W) <= 1 && std::abs(a / W - b / W) <= 1;
+}
+
+// The first two pieces on ray d from `square`, 0 where there is none.
+template <int W>
+void firstTwo(const Position<W>& pos, int square, int d, PieceCode two[2]) {
+  two[0] = two[1] = 0;
+  int found = 0;
+  for (int x = square % W + RAY_STEPS[d][0], y = square / W + RAY_STEPS[d][1]; onBoard<W>(x, y) && found < 2;
+       x += RAY_STEPS[d][0], y += RAY_STEPS[d][1])
+    if (pos.board[x + W * y] != 0) two[found++] = pos.board[x + W * y];
+}
+
+template <int W>
+void tally(const Position<W>& pos, Move move, Coverage& c) {
+  const int to = Board<W>::to(move);
+  ++c.captures;
+  bool kingNear = false, stale = false;
+  for (int colour = 0; colour < 2; ++colour) {
+    const int k = pos.kingSquare[colour];
+    if (!near<W>(k, to)) continue;
+    kingNear = true;
+    stale = stale || pos.board[k] != makeCode(colour, KING);
+  }
+  c.kingNear += kingNear;
+  c.staleKing += stale;
+  c.kingTaken += kindOf(pos.board[to]) == KING;
+  for (int d = 0; d < 8; ++d) {
+    PieceCode two[2];
+    firstTwo(pos, to, d, two);
+    const int colour = colourOf(two[0]), front = kindOf(two[0]), back = kindOf(two[1]);
+    if (two[1] == 0 || colourOf(two[1]) != colour) continue;
+    if (d < 4) {
+      // The pawn must stand next to the square: then the square next to it is occupied.
+      const int x = to % W + RAY_STEPS[d][0], y = to / W + RAY_STEPS[d][1];
+      const bool pawnAttacks = front == PAWN && RAY_STEPS[d][1] == (colour == WHITE ? 1 : -1) && onBoard<W>(x, y) &&
+                               pos.board[x + W * y] != 0;
+      c.pawnBattery += pawnAttacks && (back == QUEEN || back == ARCHBISHOP);
+    } else {
+      c.chancellorBattery += back == CHANCELLOR && (front == ROOK || front == QUEEN || front == CHANCELLOR);
+    }
+  }
+}
+
+// Every generated capture of the position: the engine's value is the model's, and the
+// position is as it was.
+template <int W>
+void compareCaptures(Engine<W>& engine, Coverage& coverage) {
+  Position<W>& pos = engine.position;
+  const Snapshot<W> before(pos);
+  for (const Move move : generatedList(engine)) {
+    if (!(Board<W>::flags(move) & FLAG_CAPTURE)) continue;
+    tally(pos, move, coverage);
+    const int expected = modelExchange(pos, move);
+    ASSERT_EQ(staticExchange(move, pos), expected) << moveText<W>(move);
+    ASSERT_TRUE(before.matches(pos)) << moveText<W>(move);
+  }
+}
+
+// A placement of pieces drawn at random: many pieces of every kind, so that attackers
+// crowd each other, each king present most of the time, either side to move. The side not
+// to move may be in check; then the side to move can take its king. Every other placement
+// crowds its pieces, kings included, into a box of 5 x 5 squares, where most captures meet
+// several attackers of a kind lined up behind each other.
+template <int W>
+std::string randomPlacement(std::mt19937_64& random) {
+  const bool crowded = random() % 2 == 0;
+  const std::string letters = W == 10 ? "PPPPNNBBRRAACCQ" : "PPPPNNBBRRQQ";
+  char cells[8][W];
+  for (auto& row : cells)
+    for (char& cell : row) cell = 0;
+  const int left = int(random() % unsigned(W - 4)), top = int(random() % 4);
+  // A piece that finds no free square in a few tries is left out.
+  const auto place = [&](char letter, bool pawn) {
+    for (int tries = 0; tries < 50; ++tries) {
+      const int file = crowded ? left + int(random() % 5) : int(random() % unsigned(W));
+      const int row = crowded ? top + int(random() % 5) : int(random() % 8);
+      if (cells[row][file] != 0 || (pawn && (row == 0 || row == 7))) continue;
+      cells[row][file] = letter;
+      return;
+    }
+  };
+  for (const char king : {'K', 'k'})
+    if (random() % 8 != 0) place(king, false);
+  const int pieces = crowded ? 6 + int(random() % 14) : 4 + int(random() % 28);
+  for (int i = 0; i < pieces; ++i) {
+    const char letter = letters[random() % letters.size()];
+    place(random() % 2 ? letter : char(letter - 'A' + 'a'), letter == 'P');
+  }
+  std::string fen;
+  for (int row = 0; row < 8; ++row) {
+    int empty = 0;
+    for (int file = 0; file < W; ++file) {
+      if (cells[row][file] == 0) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += std::to_string(empty);
+      empty = 0;
+      fen += cells[row][file];
+    }
+    if (empty) fen += std::to_string(empty);
+    fen += row < 7 ? "/" : "";
+  }
+  return fen + (random() % 2 ? " b" : " w") + " - - 0 1";
+}
+
+// Plays on with generated moves made blindly (kings can be taken), comparing at each ply.
+template <int W>
+void playBlindly(Engine<W>& engine, std::mt19937_64& random, int plies, Coverage& coverage) {
+  for (int ply = 0; ply < plies; ++ply) {
+    compareCaptures(engine, coverage);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::vector<Move> moves = generatedList(engine);
+    if (moves.empty()) return;
+    UndoRecord undo;
+    // A refused move changes nothing: the next ply tries again.
+    makeMove(engine.position, moves[random() % moves.size()], undo);
+  }
+}
+
+template <int W>
+void expectCovered(const Coverage& c) {
+  std::printf(
+      "%ld captures: %ld with a king near, %ld of them stale, %ld taking a king, %ld with a pawn battery, "
+      "%ld with a chancellor battery\n",
+      c.captures, c.kingNear, c.staleKing, c.kingTaken, c.pawnBattery, c.chancellorBattery);
+  EXPECT_GT(c.kingNear, 0);
+  EXPECT_GT(c.staleKing, 0);
+  EXPECT_GT(c.kingTaken, 0);
+  EXPECT_GT(c.pawnBattery, 0);
+  EXPECT_EQ(c.chancellorBattery > 0, W == 10);
+}
+
+template <int W>
+void compareOnRandomPlacements(uint64_t seed) {
+  std::mt19937_64 random(seed);
+  Coverage coverage;
+  for (int i = 0; i < 3000 && !::testing::Test::HasFatalFailure(); ++i) {
+    const std::string fen = randomPlacement<W>(random);
+    auto engine = engineAt<W>(fen);
+    playBlindly(*engine, random, 6, coverage);
+  }
+  expectCovered<W>(coverage);
+}
+
+TEST(StaticExchange, AgreesWithTheModelOnRandomPlacements) {
+  compareOnRandomPlacements<8>(0x5eed8);
+  compareOnRandomPlacements<10>(0x5eed10);
+}
+
+// Random legal games from the start and from positions rich in exchanges.
+template <int W>
+void compareOnRandomGames(const std::vector<std::string>& starts, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  Coverage coverage;
+  for (const std::string& fen : starts) {
+    for (int game = 0; game < 100 && !::testing::Test::HasFatalFailure(); ++game) {
+      auto engine = engineAt<W>(fen);
+      for (int ply = 0; ply < 200; ++ply) {
+        compareCaptures(*engine, coverage);
+        if (::testing::Test::HasFatalFailure()) return;
+        const std::vector<Move> legal = legalList(*engine);
+        if (legal.empty()) break;
+        UndoRecord undo;
+        ASSERT_TRUE(makeMove(engine->position, legal[random() % legal.size()], undo));
+      }
+    }
+  }
+  std::printf("%ld captures, %ld with a king near, %ld with a pawn battery\n", coverage.captures, coverage.kingNear,
+              coverage.pawnBattery);
+  EXPECT_GT(coverage.kingNear, 0);
+  EXPECT_GT(coverage.pawnBattery, 0);
+}
+
+TEST(StaticExchange, AgreesWithTheModelInRandomGames) {
+  compareOnRandomGames<8>({"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                           "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                           "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"},
+                          81);
+  compareOnRandomGames<10>({"rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1",
+                            "rn1b1kbcnr/a3ppp1p1/2p1q2pBp/p2p6/1p2N5/4PN4/PPPP1PPPPP/R1A1QKBC1R w KQkq - 2 11",
+                            "r4k3r/pppcqppapp/10/10/10/10/PPPCQPPAPP/R4K3R w KQkq - 0 1"},
+                           101);
+}
+
+}  // namespace
+}  // namespace tessark
