@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "board/attack.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -157,7 +158,18 @@ class Game {
       UndoRecord undo;
       if (makeMove(pos, moves[size_t(i)], undo)) {
         legal.push_back(moves[size_t(i)]);
+        // The check test after a move looks only at the squares it changed; the
+        // consistency test compares the answer with the full attack test.
+        sideToMoveInCheck(pos);
         EXPECT_TRUE(positionIsConsistent(pos));
+        if (!sideToMoveInCheck(pos)) {
+          // And a pass from there keeps the check state it passes over.
+          UndoRecord nullUndo;
+          makeMove(pos, Move(0), nullUndo);
+          sideToMoveInCheck(pos);
+          EXPECT_TRUE(positionIsConsistent(pos)) << "after a pass";
+          unmakeMove(pos, nullUndo);
+        }
         EXPECT_NE(pos.sideToMove, before.sideToMove);
         unmakeMove(pos, undo);
       }
