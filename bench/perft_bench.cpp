@@ -1,11 +1,14 @@
 // perft-bench: the speed of move generation and make/unmake, measured by perft from the
-// two start positions (orthodox to depth 6, Capablanca to depth 5), and compared in the
-// same run with Stockfish and Fairy-Stockfish on the same trees when they are installed.
+// two start positions (orthodox to depth 6, Capablanca to depth 5) and from Kiwipete (to
+// depth 5, a middlegame full of captures, castling, checks and en passant), and compared in
+// the same run with Stockfish and Fairy-Stockfish on the same trees when they are installed.
 // Each side's time is the best of several runs, to keep the noise of a busy machine out, and
 // the two sides take turns, so that a slow spell of the machine does not fall on one alone.
 //
-//   perft-bench [--normal-depth N] [--capablanca-depth N] [--runs N] [--no-peers]
+//   perft-bench [--normal-depth N] [--capablanca-depth N] [--kiwipete-depth N] [--runs N]
+//               [--no-peers]
 //
+// A depth of 0 leaves that position out.
 // The counts of the peers must equal ours; a mismatch is reported and makes the exit
 // status 1. Missing a speed target is only reported: the figures are for the developer.
 #include <sys/types.h>
@@ -31,6 +34,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -146,8 +151,8 @@ bool preparePeer(UciPeer& peer, const std::vector<std::string>& setup) {
 
 // Times one "go perft" in a peer that is already set up; the clock runs from the command
 // to the "Nodes searched" line, so start-up and set-up are not counted.
-std::optional<Timing> timePeerPerft(UciPeer& peer, int depth) {
-  peer.send("position startpos");
+std::optional<Timing> timePeerPerft(UciPeer& peer, const char* fen, int depth) {
+  peer.send(std::string("position fen ") + fen);
   peer.send("isready");
   if (!peer.readUntil("readyok")) return std::nullopt;
   const Clock::time_point start = Clock::now();
@@ -177,6 +182,7 @@ struct Comparison {
 // differs from ours.
 template <int W>
 bool compare(const Comparison& c, const char* fen, int depth, bool usePeers, int runs) {
+  if (depth <= 0) return true;
   auto engine = std::make_unique<tessark::Engine<W>>();
   if (!tessark::setupFromFen(engine->position, fen)) {
     std::fprintf(stderr, "perft-bench: refused FEN %s\n", fen);
@@ -193,7 +199,7 @@ bool compare(const Comparison& c, const char* fen, int depth, bool usePeers, int
   for (int run = 0; run < runs; ++run) {
     keepBest(ours, timeOurPerft(*engine, depth), run == 0);
     if (!peerAnswers) continue;
-    const std::optional<Timing> timing = timePeerPerft(*peer, depth);
+    const std::optional<Timing> timing = timePeerPerft(*peer, fen, depth);
     if (timing)
       keepBest(theirs, *timing, run == 0);
     else
@@ -236,6 +242,7 @@ int readDepth(int argc, char** argv, int& i) {
 int main(int argc, char** argv) {
   int normalDepth = 6;
   int capablancaDepth = 5;
+  int kiwipeteDepth = 5;
   int runs = 3;
   bool usePeers = true;
   for (int i = 1; i < argc; ++i) {
@@ -244,13 +251,17 @@ int main(int argc, char** argv) {
       normalDepth = readDepth(argc, argv, i);
     } else if (arg == "--capablanca-depth") {
       capablancaDepth = readDepth(argc, argv, i);
+    } else if (arg == "--kiwipete-depth") {
+      kiwipeteDepth = readDepth(argc, argv, i);
     } else if (arg == "--runs") {
       runs = readDepth(argc, argv, i);
       if (runs < 1) runs = 1;
     } else if (arg == "--no-peers") {
       usePeers = false;
     } else {
-      std::fprintf(stderr, "usage: perft-bench [--normal-depth N] [--capablanca-depth N] [--runs N] [--no-peers]\n");
+      std::fprintf(stderr,
+                   "usage: perft-bench [--normal-depth N] [--capablanca-depth N] [--kiwipete-depth N] [--runs N] "
+                   "[--no-peers]\n");
       return 2;
     }
   }
@@ -260,10 +271,11 @@ int main(int argc, char** argv) {
   tessark::initBoardTables();
   std::printf("perft-bench: best of %d runs per side, the two sides taking turns\n", runs);
 
-  bool countsAgree = compare<8>({"orthodox start position", "stockfish", {}, 4.0}, tessark::STANDARD_START, normalDepth,
+  bool countsAgree = compare<8>({"orthodox start position", "stockfish", {}, 1.5}, tessark::STANDARD_START, normalDepth,
                                 usePeers, runs);
   countsAgree &= compare<10>(
-      {"Capablanca start position", "fairy-stockfish", {"setoption name UCI_Variant value capablanca"}, 0.5},
+      {"Capablanca start position", "fairy-stockfish", {"setoption name UCI_Variant value capablanca"}, 0.12},
       tessark::CAPABLANCA_START, capablancaDepth, usePeers, runs);
+  countsAgree &= compare<8>({"Kiwipete", "stockfish", {}, 2.0}, KIWIPETE, kiwipeteDepth, usePeers, runs);
   return countsAgree ? 0 : 1;
 }
