@@ -1,5 +1,6 @@
 #include "board/makemove.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <type_traits>
@@ -320,7 +321,10 @@ template <int W>
 bool isDraw(const Position<W>& pos) {
   if (pos.halfmoveClock >= 101) return true;
   if (pos.pieceCount <= 2) return true;
-  for (int i = pos.historyCount - 2; i >= 0; i -= 2)
+  // A capture, a pawn move or castling resets the clock and can never be undone, so no
+  // position before the last of them comes back: only the last halfmoveClock keys count.
+  const int oldest = std::max(0, pos.historyCount - int(pos.halfmoveClock));
+  for (int i = pos.historyCount - 2; i >= oldest; i -= 2)
     if (pos.history[i] == pos.hash) return true;
   return false;
 }
