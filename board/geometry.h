@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
+#include "board/squarebits.h"
 #include "board/types.h"
 
 namespace tessark {
@@ -27,6 +30,14 @@ struct PawnSteps {
   uint8_t promotes;    // the push and the captures reach the last row
 };
 
+// A ray's squares as a set, and the bit of its farthest square, or of the square the ray
+// starts from when it has none (a square on the board's edge, facing it).
+template <int W>
+struct RaySet {
+  SquareBits<W> squares;
+  SquareBits<W> last;
+};
+
 template <int W>
 struct BoardGeometry {
   static constexpr int N = Board<W>::N;
@@ -41,6 +52,14 @@ struct BoardGeometry {
   // The squares of each direction's ray from a square, nearest first.
   uint8_t raySquares[N][8][W];
   uint8_t rayLength[N][8];
+  // The same squares as sets (see firstStop).
+  RaySet<W> raySets[N][8];
+  // The larger of the file and the row distance.
+  uint8_t distance[N][N];
+  // How many of a square's diagonal and of its line rays are empty (it is on that edge).
+  struct {
+    uint8_t diagonals, lines;
+  } emptyRays[N];
   PawnSteps pawnSteps[2][N];  // by colour, then square
 };
 
@@ -51,6 +70,36 @@ constexpr int LINE_DY[8] = {1, -1, 1, -1, 1, -1, 0, 0};
 
 template <int W>
 inline BoardGeometry<W> geometry;
+
+// Where a walk from `square` in direction D over the squares of `occupied` stops: at the
+// first of them on the ray, else on the farthest square of `stop`'s ray (pass the
+// geometry's ray set of `square`, or of a square behind it on the same ray). When `square`
+// is that farthest square, or the ray is empty, the walk stops on `square` itself. No
+// branch decides where.
+template <int W, int D>
+inline int firstStop(SquareBits<W> occupied, int square, const RaySet<W>& stop) {
+  const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][D].squares) | stop.last;
+  if constexpr (RAY_ASCENDS[D])
+    return lowestSquare<W>(stops);
+  else
+    return highestSquare<W>(stops);
+}
+
+// firstStop for a direction known only when running: both scans, one of them picked.
+template <int W>
+inline int firstStopAlong(SquareBits<W> occupied, int square, int direction, const RaySet<W>& stop) {
+  const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][direction].squares) | stop.last;
+  const int ascending = -int(RAY_ASCENDS[direction]);
+  return (lowestSquare<W>(stops) & ascending) | (highestSquare<W>(stops) & ~ascending);
+}
+
+// f(std::integral_constant<int, d>) for each direction d in [First, First + Count), in
+// order, so that each call knows its direction when compiled.
+template <int First, int Count, class F>
+inline void forEachDirection(F&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) { (f(std::integral_constant<int, First + I>{}), ...); }
+  (std::make_integer_sequence<int, Count>{});
+}
 
 // The rook's squares of a castling move whose king lands on kingTo: from the corner on
 // that side to the square next to the king, towards the middle.

@@ -174,6 +174,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     pos.board[to] = p;
     pos.board[from] = 0;
     if constexpr (full) {
+      pos.occupied[s] ^= squareBit<W>(from) | squareBit<W>(to);
       removeFromPieceList(pos, from);
       appendToPieceList(pos, to);
       if (kind == PAWN) {
@@ -203,6 +204,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     pos.board[to] = p;
     pos.board[rookTo] = rook;
     if constexpr (full) {
+      // The four squares are distinct: the king and the rook start on their own squares.
+      pos.occupied[s] ^= squareBit<W>(from) | squareBit<W>(to) | squareBit<W>(rookFrom) | squareBit<W>(rookTo);
       removeFromPieceList(pos, from);
       removeFromPieceList(pos, rookFrom);
       appendToPieceList(pos, to);
@@ -219,7 +222,9 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     const PieceCode victim = pos.board[to];
     if constexpr (full) {
       hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(victim, to);
+      pos.occupied[s] ^= squareBit<W>(from) | squareBit<W>(to);
       if (victim != 0) {
+        pos.occupied[s ^ 1] ^= squareBit<W>(to);
         const int v = pieceValue[kindOf(victim)];
         pos.material += sign * v;
         if (kindOf(victim) != PAWN) pos.pieceMaterial -= v;
@@ -246,6 +251,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
       if constexpr (full) hash ^= pieceKey<W>(pawn, captured);
       pos.board[captured] = 0;
       if constexpr (full) {
+        pos.occupied[s ^ 1] ^= squareBit<W>(captured);
         removeFromPieceList(pos, captured);
         pos.material += sign * pieceValue[PAWN];
       }
@@ -294,6 +300,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
       const int slot = pos.pieceIndex[c[1].square];
       pos.pieceList[slot] = c[0].square;
       pos.pieceIndex[c[0].square] = slot;
+      pos.occupied[colourOf(c[0].oldCode)] ^= squareBit<W>(c[0].square) | squareBit<W>(c[1].square);
     }
     pos.board[c[0].square] = c[0].oldCode;
     pos.board[c[1].square] = 0;
@@ -310,6 +317,10 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
         else
           removeFromPieceList(pos, square);
       }
+      const SquareBits<W> bit = squareBit<W>(square);
+      pos.occupied[WHITE] &= ~bit;
+      pos.occupied[BLACK] &= ~bit;
+      if (old != 0) pos.occupied[colourOf(old)] |= bit;
     }
     pos.board[square] = old;
     if (kindOf(old) == KING) pos.kingSquare[colourOf(old)] = square;

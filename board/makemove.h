@@ -58,9 +58,10 @@ inline void removeFromPieceList(Position<W>& pos, int square) {
 // How much of the position a make keeps up to date. FULL: all of it. BOARD: the board and
 // the king squares, all that the legality test reads, for a caller that makes a move only
 // to count it and takes it straight back (perft's last ply). The hash, the scalars, the node
-// facts, the history and the piece list then keep their values from before the move, so the
-// position between make and unmake is not a consistent one: nothing but unmake (with the
-// same scope) may look at it. Unmake has only the board and the king squares to restore.
+// facts, the history, the piece list and the occupied sets then keep their values from
+// before the move, so the position between make and unmake is not a consistent one:
+// nothing but unmake (with the same scope) may look at it, and the legality test reads the
+// board only. Unmake has only the board and the king squares to restore.
 enum class MakeScope { FULL, BOARD };
 
 template <int W>

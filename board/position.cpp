@@ -145,9 +145,11 @@ bool setupFromFen(Position<W>& pos, std::string_view text) {
 template <int W>
 void buildPieceList(Position<W>& pos) {
   pos.pieceCount = 0;
+  pos.occupied[WHITE] = pos.occupied[BLACK] = 0;
   for (int s = 0; s < Board<W>::N; ++s) {
     const PieceCode c = pos.board[s];
     if (c == 0) continue;
+    pos.occupied[colourOf(c)] |= squareBit<W>(s);
     if (kindOf(c) == KING) pos.kingSquare[colourOf(c)] = s;
     pos.pieceIndex[s] = pos.pieceCount;
     pos.pieceList[pos.pieceCount++] = s;
@@ -186,9 +188,11 @@ bool positionIsConsistent(const Position<W>& pos) {
   if (pos.pieceCount < 0 || pos.pieceCount > N) return false;
   int occupied = 0, kings[2] = {0, 0}, kingAt[2] = {-1, -1};
   int material = 0, pieceMaterial = 0;
+  SquareBits<W> colours[2] = {0, 0};
   for (int s = 0; s < N; ++s) {
     const PieceCode c = pos.board[s];
     if (c == 0) continue;
+    colours[colourOf(c)] |= squareBit<W>(s);
     const int kind = kindOf(c);
     if (kind < PAWN || kind > KING) return false;
     ++occupied;
@@ -200,6 +204,7 @@ bool positionIsConsistent(const Position<W>& pos) {
     if (slot < 0 || slot >= pos.pieceCount || pos.pieceList[slot] != s) return false;
   }
   if (occupied != pos.pieceCount) return false;
+  if (colours[WHITE] != pos.occupied[WHITE] || colours[BLACK] != pos.occupied[BLACK]) return false;
   for (int colour = 0; colour < 2; ++colour)
     if (kings[colour] == 1 && pos.kingSquare[colour] != kingAt[colour]) return false;
   if (pos.castlingRights[0] > 3 || pos.castlingRights[1] > 3 || pos.sideToMove > 1) return false;

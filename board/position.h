@@ -1,7 +1,8 @@
 // The position of one engine and its set-up from FEN text.
 //
 // Besides the board, a position keeps derived state up to date move by move: the piece
-// list with pieceIndex, both king squares, the two material sums and the hash key. Set-up
+// list with pieceIndex, both king squares, the occupied squares of each colour, the two
+// material sums and the hash key. Set-up
 // is the only place that computes them from scratch; positionIsConsistent recomputes them
 // to check what make and unmake maintain.
 #pragma once
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "board/squarebits.h"
 #include "board/types.h"
 
 namespace tessark {
@@ -65,6 +67,8 @@ struct Position : PositionScalars, NodeFacts {
   int32_t pieceList[N];
   int32_t pieceCount;
   int32_t kingSquare[2];
+  // The squares each colour's pieces stand on.
+  SquareBits<W> occupied[2];
   uint64_t history[HISTORY_CAPACITY];  // keys of the positions before each move made
 };
 

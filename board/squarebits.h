@@ -1,0 +1,59 @@
+// Sets of squares as bits: bit s stands for square s. One machine word holds the 64
+// squares of the 8-wide board; the 80 of the 10-wide board take a 128-bit integer.
+//
+// The position keeps the occupied squares of each colour this way (Position::occupied),
+// so that the first piece along a ray is found with a mask and one bit scan instead of a
+// walk square by square, whose end a branch predicts badly.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "board/types.h"
+
+namespace tessark {
+
+__extension__ typedef unsigned __int128 SquareBits128;
+
+template <int W>
+using SquareBits = std::conditional_t<Board<W>::N <= 64, uint64_t, SquareBits128>;
+
+template <int W>
+constexpr SquareBits<W> squareBit(int square) {
+  return SquareBits<W>(1) << square;
+}
+
+// The lowest and the highest square of a set that is not empty. Both are free of branches:
+// a scan whose end depends on the board would be predicted badly. (On the 80-square set the
+// word that holds the answer is picked with a mask.)
+template <int W>
+inline int lowestSquare(SquareBits<W> set) {
+  if constexpr (Board<W>::N <= 64) {
+    return __builtin_ctzll(set);
+  } else {
+    const uint64_t low = uint64_t(set), high = uint64_t(set >> 64);
+    const int inLow = __builtin_ctzll(low | uint64_t(1) << 63);
+    const int inHigh = 64 + __builtin_ctzll(high | uint64_t(1) << 63);
+    const int pickHigh = -int(low == 0);
+    return (inLow & ~pickHigh) | (inHigh & pickHigh);
+  }
+}
+
+template <int W>
+inline int highestSquare(SquareBits<W> set) {
+  if constexpr (Board<W>::N <= 64) {
+    return 63 - __builtin_clzll(set);
+  } else {
+    const uint64_t low = uint64_t(set), high = uint64_t(set >> 64);
+    const int inLow = 63 - __builtin_clzll(low | 1);
+    const int inHigh = 127 - __builtin_clzll(high | 1);
+    const int pickHigh = -int(high != 0);
+    return (inLow & ~pickHigh) | (inHigh & pickHigh);
+  }
+}
+
+// The geometry's directions (LINE_DX, LINE_DY) whose steps raise the square number: a ray
+// in one of them meets its nearest square as its lowest bit, in the others as its highest.
+constexpr bool RAY_ASCENDS[8] = {true, false, true, false, true, false, false, true};
+
+}  // namespace tessark
