@@ -6,6 +6,7 @@
 
 #include "board/geometry.h"
 #include "board/movetables.h"
+#include "board/squarebits.h"
 
 namespace tessark {
 
@@ -90,28 +91,6 @@ struct AttackerBits {
 
 constexpr AttackerBits ATTACKER_BITS{};
 
-// The squares of each ray from each square, nearest first, followed by the square itself.
-// The exchange reads the rays of a square that holds a piece throughout (the one the
-// capture takes, then its captors), so a walk along a ray stops at the first piece with no
-// test of the ray's end: reaching the square itself means the ray holds none.
-template <int W>
-struct RayWalks {
-  uint8_t square[Board<W>::N][8][W];
-  constexpr RayWalks() : square() {
-    for (int s = 0; s < Board<W>::N; ++s)
-      for (int d = 0; d < 8; ++d) {
-        int n = 0;
-        for (int x = s % W + LINE_DX[d], y = s / W + LINE_DY[d]; x >= 0 && x < W && y >= 0 && y < 8;
-             x += LINE_DX[d], y += LINE_DY[d])
-          square[s][d][n++] = uint8_t(x + W * y);
-        square[s][d][n] = uint8_t(s);
-      }
-  }
-};
-
-template <int W>
-constexpr RayWalks<W> RAY_WALKS{};
-
 // Longest exchange: every step but the first lifts a piece off its own square, bar a step
 // of a king that stands on no piece (its square is a stale one), and two such steps never
 // follow each other.
@@ -130,35 +109,39 @@ int staticExchange(Move move, Position<W>& pos) {
   PieceCode* const board = pos.board;
   const int from = B::from(move), square = B::to(move);
   const PieceCode mover = board[from];
-  assert(board[square] != 0);  // the ray walks stop at the square itself
+  assert(board[square] != 0);  // a capture takes a piece
 
-  // The attackers with the mover lifted off its square, and where each ray's first piece
-  // stands in its walk.
+  // The attackers with the mover lifted off its square, and the first piece on each ray
+  // from the square: its square, or the square itself when the ray holds none. (A walk
+  // that finds no piece stops on the ray's farthest square, then empty, or on the square
+  // itself for an empty ray; see firstStop. The mover's square is emptied on the board for
+  // the gathering too, for a walk that stops there.)
   uint64_t attackers[2] = {0, 0};
-  const uint8_t* front[8];
+  int front[8];
   board[from] = 0;
   int slot = 0;
   for (const int t : walkLeaps<W>(KNIGHT, square)) {
     const PieceCode c = board[t];
     attackers[colourOf(c)] |= bits.leap[kindOf(c)][slot++];
   }
-  const uint8_t(&walks)[8][W] = RAY_WALKS<W>.square[square];
-  for (int d = 0; d < 8; ++d) {
-    const uint8_t* t = walks[d];
-    while (board[*t] == 0) ++t;
-    front[d] = t;
-    const PieceCode c = *t != square ? board[*t] : 0;
-    attackers[colourOf(c)] |= bits.ray[t == walks[d]][colourOf(c)][kindOf(c)][d];
-  }
+  const SquareBits<W> occupied = (pos.occupied[WHITE] | pos.occupied[BLACK]) & ~squareBit<W>(from);
+  forEachDirection<0, 8>([&](auto direction) {
+    constexpr int d = decltype(direction)::value;
+    const int t = firstStop<W, d>(occupied, square, g.raySets[square][d]);
+    const PieceCode c = t != square ? board[t] : 0;
+    front[d] = c != 0 ? t : square;
+    attackers[colourOf(c)] |= bits.ray[g.distance[square][t] == 1][colourOf(c)][kindOf(c)][d];
+  });
   board[from] = mover;
 
   // Lifting the first piece of a ray brings the next one into view (never a pawn's capture:
-  // that needs the piece next to the square).
+  // that needs the piece next to the square). The walk goes on from the lifted piece's
+  // square, which is where it stops when nothing lies behind it.
   const auto uncover = [&](int d) {
-    const uint8_t* t = front[d] + 1;
-    while (board[*t] == 0) ++t;
-    front[d] = t;
-    const PieceCode c = *t != square ? board[*t] : 0;
+    const int lifted = front[d];
+    const int t = firstStopAlong<W>(occupied, lifted, d, g.raySets[square][d]);
+    const PieceCode c = t != lifted ? board[t] : 0;
+    front[d] = c != 0 ? t : square;
     attackers[colourOf(c)] |= bits.ray[0][colourOf(c)][kindOf(c)][d];
   };
 
@@ -198,7 +181,7 @@ int staticExchange(Move move, Position<W>& pos) {
     }
     const int d = g.lineDirection[square][king];
     PieceCode moving = 0;
-    if (front[d] == walks[d] && *front[d] != square) {
+    if (g.distance[square][front[d]] == 1) {
       moving = board[king];
       attackers[colourOf(moving)] &= ~bits.ray[1][colourOf(moving)][kindOf(moving)][d];
       uncover(d);
