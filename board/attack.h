@@ -37,9 +37,32 @@ inline std::optional<int> pawnAttacker(const PieceCode* board, int q, int colour
   return std::nullopt;
 }
 
+// Whether the first piece on the ray from `square` in `direction` is a slider of the side
+// opposite to `side` that moves along it. FromSets finds that piece from the occupied
+// sets, with no walk; a caller whose sets do not describe the board (between a board-only
+// make and its unmake) walks the board instead.
+template <int W, bool FromSets = true>
+inline bool rayAttacks(const Position<W>& pos, int square, int direction, int side) {
+  const unsigned attackers = direction < 4 ? DIAGONAL_ATTACKERS : LINE_ATTACKERS;
+  if constexpr (FromSets) {
+    const int t = firstStopAlong<W>(pos.occupied[WHITE] | pos.occupied[BLACK], square, direction,
+                                    geometry<W>.raySets[square][direction]);
+    const PieceCode c = t != square ? pos.board[t] : 0;
+    return c != 0 && colourOf(c) != side && ((attackers >> kindOf(c)) & 1u);
+  } else {
+    const uint8_t* ray = geometry<W>.raySquares[square][direction];
+    for (int i = 0, n = geometry<W>.rayLength[square][direction]; i < n; ++i) {
+      const PieceCode c = pos.board[ray[i]];
+      if (c != 0) return colourOf(c) != side && ((attackers >> kindOf(c)) & 1u);
+    }
+    return false;
+  }
+}
+
 // `rays` limits the diagonal and line walks to the directions of its bits (bit d for
 // direction d, as lineBit), for a caller that knows no slider can come from the others.
-template <int W>
+// FromSets as for rayAttacks.
+template <int W, bool FromSets = true>
 inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 0xFF) {
   const BoardGeometry<W>& g = geometry<W>;
   const int enemy = 1 - side;
@@ -59,17 +82,8 @@ inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 
   if (leaper) return true;
 
   // The first piece of each diagonal, then of each line, decides.
-  for (unsigned m = rays; m != 0; m &= m - 1) {
-    const int d = std::countr_zero(m);
-    const uint8_t* ray = g.raySquares[q][d];
-    for (int i = 0, n = g.rayLength[q][d]; i < n; ++i) {
-      const PieceCode c = board[ray[i]];
-      if (c != 0) {
-        if (attacks(c, d < 4 ? DIAGONAL_ATTACKERS : LINE_ATTACKERS)) return true;
-        break;
-      }
-    }
-  }
+  for (unsigned m = rays; m != 0; m &= m - 1)
+    if (rayAttacks<W, FromSets>(pos, q, std::countr_zero(m), side)) return true;
   return false;
 }
 
@@ -108,19 +122,6 @@ template <int W>
     lines |= sliderLineOf<W>(king, p, pos.board[p], side);
   }
   return int16_t(lines);
-}
-
-// Whether the first piece on the ray from `square` in `direction` is a slider of the side
-// opposite to `side` that moves along it.
-template <int W>
-inline bool rayAttacks(const Position<W>& pos, int square, int direction, int side) {
-  const uint8_t* ray = geometry<W>.raySquares[square][direction];
-  const unsigned attackers = direction < 4 ? DIAGONAL_ATTACKERS : LINE_ATTACKERS;
-  for (int i = 0, n = geometry<W>.rayLength[square][direction]; i < n; ++i) {
-    const PieceCode c = pos.board[ray[i]];
-    if (c != 0) return colourOf(c) != side && ((attackers >> kindOf(c)) & 1u);
-  }
-  return false;
 }
 
 // isAttacked(king, pos, side) for a position that `move` (of the other side) led to from
@@ -176,7 +177,7 @@ inline bool sideToMoveInCheck(const Position<W>& pos) {
       const unsigned rays = uint16_t(pos.sliderLines) & 0xFFu;
       attacked = isAttacked<W>(king, pos, side, rays);
     }
-    assert(attacked == isAttacked<W>(king, pos, side));
+    assert(attacked == (isAttacked<W, false>(king, pos, side)));
     pos.checkState = int8_t(attacked);
   }
   return pos.checkState != 0;

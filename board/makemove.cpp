@@ -78,13 +78,16 @@ inline int cornerBits(int colour, int square) {
 
 // Whether the mover's king is attacked once the move stands. `cheap` says that only a line
 // through the vacated square can have opened onto it (see makeMove).
-template <int W>
+// A board-only make leaves the occupied sets behind, so its test walks the board.
+template <int W, MakeScope M>
 inline bool leavesKingAttacked(const Position<W>& pos, int side, int from, bool cheap) {
+  constexpr bool fromSets = M == MakeScope::FULL;
   const int king = pos.kingSquare[side];
-  if (!cheap) return isAttacked<W>(king, pos, side);
+  if (!cheap) return isAttacked<W, fromSets>(king, pos, side);
   const int direction = geometry<W>.lineDirection[king][from];
   if (direction == NO_LINE) return false;
-  return direction == SAME_SQUARE ? isAttacked<W>(king, pos, side) : rayAttacks(pos, king, direction, side);
+  return direction == SAME_SQUARE ? isAttacked<W, fromSets>(king, pos, side)
+                                  : rayAttacks<W, fromSets>(pos, king, direction, side);
 }
 
 }  // namespace
@@ -98,7 +101,11 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   constexpr bool full = M == MakeScope::FULL;
   const ZobristKeys<W>& z = zobrist<W>;
   assert(pos.sideToMove == S);
-  if constexpr (full) copyPart(undo.scalars, scalarsOf(pos));
+  if constexpr (full) {
+    copyPart(undo.scalars, scalarsOf(pos));
+    static_assert(sizeof pos.occupied <= sizeof undo.occupied);
+    std::memcpy(undo.occupied, pos.occupied, sizeof pos.occupied);
+  }
   // The key is built in a local and stored once: board writes would otherwise force it
   // back to memory after every change.
   uint64_t hash = pos.hash ^ z.blackToMove;
@@ -271,7 +278,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     assert(!full || positionIsConsistent(pos));
     return true;
   }
-  if (leavesKingAttacked(pos, s, from, cheap)) {
+  if (leavesKingAttacked<W, M>(pos, s, from, cheap)) {
     unmakeMove<W, M>(pos, undo);
     return false;
   }
@@ -291,6 +298,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
   if constexpr (full) {
     copyPart(scalarsOf(pos), undo.scalars);
     copyPart(nodeFactsOf(pos), undo.facts);
+    std::memcpy(pos.occupied, undo.occupied, sizeof pos.occupied);
   }
   const SquareChange* c = undo.changes;
   if (undo.quiet) {
@@ -300,7 +308,6 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
       const int slot = pos.pieceIndex[c[1].square];
       pos.pieceList[slot] = c[0].square;
       pos.pieceIndex[c[0].square] = slot;
-      pos.occupied[colourOf(c[0].oldCode)] ^= squareBit<W>(c[0].square) | squareBit<W>(c[1].square);
     }
     pos.board[c[0].square] = c[0].oldCode;
     pos.board[c[1].square] = 0;
@@ -317,10 +324,6 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
         else
           removeFromPieceList(pos, square);
       }
-      const SquareBits<W> bit = squareBit<W>(square);
-      pos.occupied[WHITE] &= ~bit;
-      pos.occupied[BLACK] &= ~bit;
-      if (old != 0) pos.occupied[colourOf(old)] |= bit;
     }
     pos.board[square] = old;
     if (kindOf(old) == KING) pos.kingSquare[colourOf(old)] = square;

@@ -2,7 +2,7 @@
 // keeping the hash, material sums, piece list and king squares up to date through a few
 // small helpers, pushes the previous key onto the game history, and takes the move back
 // itself when it leaves the mover's king attacked (then it returns false). unmakeMove
-// restores the scalars from the undo record and replays the recorded square changes, in
+// restores the scalars and the occupied sets from the undo record and replays the recorded square changes, in
 // the order they were recorded, back onto the board, which rebuilds the piece list and
 // king squares (a quiet move of a piece other than the king takes a shortcut to the same
 // result).
@@ -33,6 +33,8 @@ struct UndoRecord {
   int32_t changeCount;
   SquareChange changes[4];
   NodeFacts facts;
+  // Position::occupied before the move, as bytes: room for the sets of the widest board.
+  alignas(16) unsigned char occupied[2 * sizeof(SquareBits<10>)];
   // A quiet move of a piece other than the king: changes[0] is (from, piece) and
   // changes[1] is (to, empty), which unmakeMove restores with one slot replacement.
   bool quiet;

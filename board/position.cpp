@@ -212,7 +212,7 @@ bool positionIsConsistent(const Position<W>& pos) {
   if (pos.historyCount < 0 || pos.historyCount > HISTORY_CAPACITY) return false;
   if (pos.sliderLines != SLIDER_LINES_UNKNOWN && pos.sliderLines != sliderLines(pos)) return false;
   if (pos.checkState != CHECK_UNKNOWN &&
-      pos.checkState != int8_t(isAttacked<W>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove)))
+      pos.checkState != int8_t(isAttacked<W, false>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove)))
     return false;
   return material == pos.material && pieceMaterial == pos.pieceMaterial && computeHash(pos) == pos.hash;
 }

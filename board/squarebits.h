@@ -18,9 +18,24 @@ __extension__ typedef unsigned __int128 SquareBits128;
 template <int W>
 using SquareBits = std::conditional_t<Board<W>::N <= 64, uint64_t, SquareBits128>;
 
+// Each square's bit, read from a table on the 80-square board, where a shift of the
+// 128-bit integer takes several instructions and a branch-free select.
+template <int W>
+struct SquareBitTable {
+  SquareBits<W> bit[Board<W>::N];
+  constexpr SquareBitTable() : bit() {
+    for (int s = 0; s < Board<W>::N; ++s) bit[s] = SquareBits<W>(1) << s;
+  }
+};
+template <int W>
+inline constexpr SquareBitTable<W> SQUARE_BITS{};
+
 template <int W>
 constexpr SquareBits<W> squareBit(int square) {
-  return SquareBits<W>(1) << square;
+  if constexpr (Board<W>::N <= 64)
+    return SquareBits<W>(1) << square;
+  else
+    return SQUARE_BITS<W>.bit[square];
 }
 
 // The lowest and the highest square of a set that is not empty. Both are free of branches:
