@@ -37,19 +37,38 @@ inline std::optional<int> pawnAttacker(const PieceCode* board, int q, int colour
   return std::nullopt;
 }
 
+// Directions (bits as lineBit) along which a slider of each code moves, counted only for
+// the enemy of the side to move: the table is read at code ^ (side to move << 7), which
+// puts every enemy code in the upper half. Own pieces (the lower half, empty excepted)
+// carry OWN_PIECE instead, so that one read tells both.
+constexpr unsigned OWN_PIECE = 0x100;
+struct EnemySliderLines {
+  uint16_t lines[256];
+  constexpr EnemySliderLines() : lines() {
+    for (int kind = 0; kind <= KING; ++kind) {
+      const bool diagonal = (DIAGONAL_ATTACKERS >> kind) & 1u, line = (LINE_ATTACKERS >> kind) & 1u;
+      lines[128 + kind] = uint16_t((diagonal ? 0x0F : 0) | (line ? 0xF0 : 0));
+      if (kind != EMPTY) lines[kind] = OWN_PIECE;
+    }
+  }
+};
+inline constexpr EnemySliderLines ENEMY_SLIDER_LINES{};
+
 // Whether the first piece on the ray from `square` in `direction` is a slider of the side
 // opposite to `side` that moves along it. FromSets finds that piece from the occupied
 // sets, with no walk; a caller whose sets do not describe the board (between a board-only
 // make and its unmake) walks the board instead.
 template <int W, bool FromSets = true>
 inline bool rayAttacks(const Position<W>& pos, int square, int direction, int side) {
-  const unsigned attackers = direction < 4 ? DIAGONAL_ATTACKERS : LINE_ATTACKERS;
   if constexpr (FromSets) {
+    // Read without a branch: the walk stops on `square` itself only when the ray holds no
+    // piece, and then answers no.
     const int t = firstStopAlong<W>(pos.occupied[WHITE] | pos.occupied[BLACK], square, direction,
                                     geometry<W>.raySets[square][direction]);
-    const PieceCode c = t != square ? pos.board[t] : 0;
-    return c != 0 && colourOf(c) != side && ((attackers >> kindOf(c)) & 1u);
+    const unsigned lines = ENEMY_SLIDER_LINES.lines[pos.board[t] ^ (side << 7)];
+    return (lines >> direction) & unsigned(t != square) & 1u;
   } else {
+    const unsigned attackers = direction < 4 ? DIAGONAL_ATTACKERS : LINE_ATTACKERS;
     const uint8_t* ray = geometry<W>.raySquares[square][direction];
     for (int i = 0, n = geometry<W>.rayLength[square][direction]; i < n; ++i) {
       const PieceCode c = pos.board[ray[i]];
@@ -86,23 +105,6 @@ inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 
     if (rayAttacks<W, FromSets>(pos, q, std::countr_zero(m), side)) return true;
   return false;
 }
-
-// Directions (bits as lineBit) along which a slider of each code moves, counted only for
-// the enemy of the side to move: the table is read at code ^ (side to move << 7), which
-// puts every enemy code in the upper half. Own pieces (the lower half, empty excepted)
-// carry OWN_PIECE instead, so that one read tells both.
-constexpr unsigned OWN_PIECE = 0x100;
-struct EnemySliderLines {
-  uint16_t lines[256];
-  constexpr EnemySliderLines() : lines() {
-    for (int kind = 0; kind <= KING; ++kind) {
-      const bool diagonal = (DIAGONAL_ATTACKERS >> kind) & 1u, line = (LINE_ATTACKERS >> kind) & 1u;
-      lines[128 + kind] = uint16_t((diagonal ? 0x0F : 0) | (line ? 0xF0 : 0));
-      if (kind != EMPTY) lines[kind] = OWN_PIECE;
-    }
-  }
-};
-inline constexpr EnemySliderLines ENEMY_SLIDER_LINES{};
 
 // The bit of the line from `king` to `square` when the piece `code` standing there is an
 // enemy slider that moves along it, else 0.

@@ -51,7 +51,7 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
       continue;
     }
     if (kind < KNIGHT || kind > QUEEN) continue;
-    if (kind == BISHOP) ++bishops[colour];
+    bishops[colour] += int(kind == BISHOP);
     const int enemy = 1 - colour;
     const bool nearKing = g.kingAdjacent[sq][pos.kingSquare[enemy]] != 0;
     const int award = 3 * exchangeValue[kind];

@@ -43,13 +43,19 @@ struct MoveList {
 };
 
 // Puts the largest word of moves[from .. count) at `from`.
+// The running largest is kept with its place, so that each step is a select, not a branch
+// (which would predict badly); the first of equal words would win, but no two are equal.
 inline void pickLargest(Move* moves, int from, int count) {
   int best = from;
-  for (int i = from + 1; i < count; ++i)
-    if (moves[i] > moves[best]) best = i;
-  const Move m = moves[best];
+  Move largest = moves[from];
+  for (int i = from + 1; i < count; ++i) {
+    const Move m = moves[i];
+    const bool larger = m > largest;
+    best = larger ? i : best;
+    largest = larger ? m : largest;
+  }
   moves[best] = moves[from];
-  moves[from] = m;
+  moves[from] = largest;
 }
 
 // Sorts moves[from .. count) descending (insertion sort: the lists are short).
