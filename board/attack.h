@@ -93,11 +93,12 @@ inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 
   const auto attacks = [enemy](PieceCode c, unsigned kinds) {
     return colourOf(c) == enemy && ((kinds >> kindOf(c)) & 1u);
   };
-  // Knight leaps: every group of the knight's walk list is one square. The squares are
-  // all read and the answer taken once: an empty square attacks nothing, and a branch per
-  // square would predict badly.
+  // Knight leaps: all eight slots are read and the answer taken once (the padding past the
+  // square's leaps masked off): an empty square attacks nothing, and a branch per square
+  // would predict badly.
   bool leaper = false;
-  for (const int t : walkLeaps<W>(KNIGHT, q)) leaper |= attacks(board[t], LEAP_ATTACKERS);
+  const int leaps = knightLeaps<W>.count[q];
+  for (int i = 0; i < 8; ++i) leaper |= attacks(board[knightLeaps<W>.square[q][i]], LEAP_ATTACKERS) & (i < leaps);
   if (leaper) return true;
 
   // The first piece of each diagonal, then of each line, decides.

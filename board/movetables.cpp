@@ -121,6 +121,12 @@ void buildMoveTables() {
   for (int kind : {KNIGHT, KING, BISHOP, ROOK, QUEEN, ARCHBISHOP, CHANCELLOR})
     buildMoveTable<W>(moveTables<W>[kind], MOVE_DESCRIPTORS[kind]);
   for (int kind = KNIGHT; kind <= KING; ++kind) buildWalkList<W>(moveTables<W>[kind], walkLists<W>[kind]);
+  for (int s = 0; s < Board<W>::N; ++s) {
+    int count = 0;
+    for (const int t : walkLeaps<W>(KNIGHT, s)) knightLeaps<W>.square[s][count++] = uint8_t(t);
+    knightLeaps<W>.count[s] = uint8_t(count);
+    while (count < 8) knightLeaps<W>.square[s][count++] = uint8_t(s);
+  }
 }
 
 template void buildMoveTable<8>(MoveTable<8>&, const int8_t*);

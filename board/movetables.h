@@ -132,6 +132,17 @@ inline WalkLeaps walkLeaps(int kind, int from) {
   return WalkLeaps(walkLists<W>[kind].data[from]);
 }
 
+// The knight's leaps from each square in walk order, padded to eight with the square
+// itself, and their count: for readers that take all eight without a branch, which mask
+// the padding off or read it as the square's own piece.
+template <int W>
+struct KnightLeaps {
+  uint8_t square[Board<W>::N][8];
+  uint8_t count[Board<W>::N];
+};
+template <int W>
+inline KnightLeaps<W> knightLeaps;
+
 // Descriptor bytes, read in pairs: (dx, dy) a leap; (127, m) then (dx, dy) a ray;
 // (127, 127) the end. dy = +1 points towards the first rank.
 extern const int8_t* const MOVE_DESCRIPTORS[9];

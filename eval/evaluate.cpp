@@ -62,8 +62,9 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
     const unsigned flip = unsigned(colour) << 7;
     int tally = 0;
     if ((LEAP_ATTACKERS >> kind) & 1u) {
-      // Single-square groups: counted without a branch per square.
-      for (const int t : walkLeaps<W>(KNIGHT, sq)) tally += BOTH - STOP_TALLY.of[pos.board[t] ^ flip];
+      // All eight leaps, without a branch: the padding is the piece's own square, which
+      // adds nothing.
+      for (const uint8_t t : knightLeaps<W>.square[sq]) tally += BOTH - STOP_TALLY.of[pos.board[t] ^ flip];
     }
     // A ray's squares up to its first piece, from the occupied sets: the steps to where a
     // walk stops (the whole ray when it holds no piece), less what stands there. On an

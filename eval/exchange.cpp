@@ -119,10 +119,11 @@ int staticExchange(Move move, Position<W>& pos) {
   uint64_t attackers[2] = {0, 0};
   int front[8];
   board[from] = 0;
-  int slot = 0;
-  for (const int t : walkLeaps<W>(KNIGHT, square)) {
-    const PieceCode c = board[t];
-    attackers[colourOf(c)] |= bits.leap[kindOf(c)][slot++];
+  // All eight leap slots, without a branch; the padding past the square's leaps is masked.
+  for (int slot = 0; slot < 8; ++slot) {
+    const PieceCode c = board[knightLeaps<W>.square[square][slot]];
+    const uint64_t onBoard = uint64_t(0) - uint64_t(slot < knightLeaps<W>.count[square]);
+    attackers[colourOf(c)] |= bits.leap[kindOf(c)][slot] & onBoard;
   }
   const SquareBits<W> occupied = (pos.occupied[WHITE] | pos.occupied[BLACK]) & ~squareBit<W>(from);
   forEachDirection<0, 8>([&](auto direction) {
