@@ -47,11 +47,23 @@ Move* addPromotions(Move* o, uint32_t kinds, int from, int to, uint32_t flags) {
   return o;
 }
 
+// The directions (bits as lineBit) that lead from side s's back row onto the board, away
+// from that row: White's back row is row 7, Black's row 0.
+template <int s>
+constexpr unsigned forwardRays() {
+  unsigned rays = 0;
+  for (int d = 0; d < 8; ++d)
+    if (LINE_DY[d] == (s == WHITE ? -1 : 1)) rays |= 1u << d;
+  return rays;
+}
+
 // Appends castling to target file kt when the squares between king and rook corner are
-// empty and none of the squares the king crosses or lands on is attacked.
-template <int W>
+// empty and none of the squares the king crosses or lands on is attacked. Rights stand for
+// the king on its start square and an own rook in the corner, so the rays along the back
+// row from those squares run over the empty path to the own king or rook, and the rays
+// behind it leave the board: only the three that lead forward can hold an attacking slider.
+template <int W, int s>
 Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
-  const int s = pos.sideToMove;
   const int kx = geometry<W>.squareCoords[k].file;
   const int rowBase = k - kx;
   int emptyLo, emptyHi, safeLo, safeHi;
@@ -63,7 +75,7 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
   for (int f = emptyLo; f <= emptyHi; ++f)
     if (pos.board[rowBase + f] != 0) return o;
   for (int f = safeLo; f <= safeHi; ++f)
-    if (isAttacked<W>(rowBase + f, pos, s)) return o;
+    if (isAttacked<W>(rowBase + f, pos, s, forwardRays<s>())) return o;
   *o++ = Board<W>::compose(k, rowBase + kt, 0, FLAG_CASTLE);
   return o;
 }
@@ -161,8 +173,8 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
 template <int W, int s>
 inline Move* addCastlingMoves(const Position<W>& pos, Move* o) {
   const int rights = pos.castlingRights[s];
-  if (rights & 1) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], W - 2);
-  if (rights & 2) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], 2);
+  if (rights & 1) o = addCastlingMove<W, s>(pos, o, pos.kingSquare[s], W - 2);
+  if (rights & 2) o = addCastlingMove<W, s>(pos, o, pos.kingSquare[s], 2);
   return o;
 }
 
@@ -220,13 +232,6 @@ struct PieceGroup {
   }
 };
 inline constexpr PieceGroup PIECE_GROUP{};
-
-// A set of squares, bit q % 64 of word q / 64 for square q, read in square order.
-template <int W>
-struct SquareSet {
-  static constexpr int WORDS = (Board<W>::N + 63) / 64;
-  uint64_t words[WORDS];
-};
 
 // The squares of side s's pieces by group, as sets, which give each group in square order
 // whatever the order of the piece list: one pass over the list sets each piece's bit in the
@@ -306,8 +311,9 @@ int generateTacticalMovesAs(const Position<W>& pos, Move* out) {
 }
 
 template <int W, int s>
-int generateMovesByGroupAs(const Position<W>& pos, Move* out) {
+int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts) {
   constexpr uint32_t kinds = Board<W>::promotionKinds;
+  constexpr int WORDS = SquareSet<W>::WORDS;
   const int ep = enPassantTarget(pos);
   SquareSet<W> groups[PIECE_GROUPS + 1];
   gatherOwnGroups<W, s>(pos, groups);
@@ -315,31 +321,57 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out) {
   // generation order is left to generateMovesAs.
   Move* o = out;
   Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
-  for (int w = 0; w < SquareSet<W>::WORDS; ++w) {
+  // A piece has a move when its moves moved the end on.
+  uint64_t movers[WORDS] = {};
+  bool promotes = false;
+  for (int w = 0; w < WORDS; ++w) {
     for (uint64_t bits = groups[0].words[w]; bits != 0; bits &= bits - 1) {
       if (o > roomy) return -1;
-      o = addPawnMoves<W, s, false>(pos, kinds, ep, 64 * w + std::countr_zero(bits), o);
+      const int p = 64 * w + std::countr_zero(bits);
+      const Move* const start = o;
+      promotes |= geometry<W>.pawnSteps[s][p].promotes != 0;
+      o = addPawnMoves<W, s, false>(pos, kinds, ep, p, o);
+      movers[w] |= uint64_t(o != start) << (p & 63);
     }
   }
-  for (int w = 0; w < SquareSet<W>::WORDS; ++w) {
+  for (int w = 0; w < WORDS; ++w) {
     for (uint64_t bits = groups[1].words[w]; bits != 0; bits &= bits - 1) {
       if (o > roomy) return -1;
       const int p = 64 * w + std::countr_zero(bits);
+      const Move* const start = o;
       o = addLeaperMoves<W, s, false>(pos, p, kindOf(pos.board[p]), o);
+      movers[w] |= uint64_t(o != start) << (p & 63);
     }
   }
-  for (int w = 0; w < SquareSet<W>::WORDS; ++w) {
+  for (int w = 0; w < WORDS; ++w) {
     for (uint64_t bits = groups[2].words[w]; bits != 0; bits &= bits - 1) {
       if (o > roomy) return -1;
       const int p = 64 * w + std::countr_zero(bits);
+      const Move* const start = o;
       o = addSliderMoves<W, s, false>(pos, p, kindOf(pos.board[p]), o);
+      movers[w] |= uint64_t(o != start) << (p & 63);
     }
   }
+  const Move* const castling = o;
   if (mayCastle<W, s>(pos)) {
     if (o > roomy) return -1;
     o = addCastlingMoves<W, s>(pos, o);
   }
+  for (int w = 0; w < WORDS; ++w) facts.movers.words[w] = movers[w];
+  facts.castlingCount = int(o - castling);
+  // An en-passant capture needs an own pawn on a square from which an enemy pawn on the
+  // target would capture.
+  const PawnSteps& onTarget = geometry<W>.pawnSteps[1 - s][ep < 0 ? 0 : ep];
+  const PieceCode pawn = makeCode(s, PAWN);
+  facts.mayBeSpecial =
+      promotes || (ep >= 0 && (pos.board[onTarget.captures[0]] == pawn || pos.board[onTarget.captures[1]] == pawn));
   return int(o - out);
+}
+
+template <int W, int s>
+int generateMovesByGroupAs(const Position<W>& pos, Move* out) {
+  GroupedMoveFacts<W> facts;
+  return generateMovesByGroupAs<W, s>(pos, out, facts);
 }
 
 template <int W>
@@ -361,6 +393,10 @@ template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*);
 template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*);
 template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*);
 template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*);
+template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*, GroupedMoveFacts<8>&);
+template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*, GroupedMoveFacts<8>&);
+template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*, GroupedMoveFacts<10>&);
+template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*, GroupedMoveFacts<10>&);
 template int generateMoves<8>(const Position<8>&, Move*);
 template int generateMoves<10>(const Position<10>&, Move*);
 template int generateTacticalMoves<8>(const Position<8>&, Move*);

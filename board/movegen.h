@@ -35,4 +35,27 @@ int generateMovesAs(const Position<W>& pos, Move* out);
 template <int W, int s>
 int generateMovesByGroupAs(const Position<W>& pos, Move* out);
 
+// A set of squares, bit q % 64 of word q / 64 for square q.
+template <int W>
+struct SquareSet {
+  static constexpr int WORDS = (Board<W>::N + 63) / 64;
+  uint64_t words[WORDS];
+};
+
+// What generateMovesByGroupAs can tell about the moves it wrote, noted on its way at the
+// cost of a few instructions a piece instead of a pass over the moves afterwards.
+template <int W>
+struct GroupedMoveFacts {
+  // The squares of the pieces that have a move, castling left out.
+  SquareSet<W> movers;
+  // False when surely no move promotes or takes en passant.
+  bool mayBeSpecial;
+  // How many moves at the end of the list are castling moves.
+  int castlingCount;
+};
+
+// generateMovesByGroupAs, which also fills in facts (only when it returns 0 or more).
+template <int W, int s>
+int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts);
+
 }  // namespace tessark

@@ -47,27 +47,18 @@ struct Rotation {
   bool enPassant = false;
   int firstCastle;  // index of the first castling move, or the move count
 
-  Rotation(const Position<W>& pos, const Move* moves, int count) : firstCastle(count) {
+  Rotation(const Position<W>& pos, const Move* moves, int count, const GroupedMoveFacts<W>& facts)
+      : firstCastle(count - facts.castlingCount) {
     using B = Board<W>;
     constexpr Move CAPTURE = Move(FLAG_CAPTURE) << B::flagShift;
     constexpr Move EN_PASSANT = Move(FLAG_EN_PASSANT) << B::flagShift;
-    constexpr Move CASTLE = Move(FLAG_CASTLE) << B::flagShift;
     constexpr Move PROMOTION = Move(15) << B::promotionShift;
-    // Castling comes last, in both orders.
-    while (firstCastle > 0 && (moves[firstCastle - 1] & CASTLE) != 0) --firstCastle;
     // Mostly no move promotes or takes en passant: then every move moves its piece last, and
-    // the pieces that do are those standing on the from-squares.
-    uint64_t from[WORDS] = {};
-    Move any = 0;
-    for (int i = 0; i < firstCastle; ++i) {
-      const int square = B::from(moves[i]);
-      const uint64_t bit = uint64_t(1) << (square & 63);
-      for (int w = 0; w < WORDS; ++w) from[w] |= square >> 6 == w ? bit : 0;
-      any |= moves[i];
-    }
-    if ((any & (EN_PASSANT | PROMOTION)) == 0) [[likely]] {
+    // the pieces that do are those that have a move.
+    if (!facts.mayBeSpecial) [[likely]] {
       for (int w = 0; w < WORDS; ++w)
-        for (uint64_t bits = from[w]; bits != 0; bits &= bits - 1) mark(pos.pieceIndex[64 * w + __builtin_ctzll(bits)]);
+        for (uint64_t bits = facts.movers.words[w]; bits != 0; bits &= bits - 1)
+          mark(pos.pieceIndex[64 * w + __builtin_ctzll(bits)]);
       return;
     }
     for (int i = 0; i < firstCastle; ++i) {
@@ -139,11 +130,12 @@ template <int W, int S>
 [[gnu::noinline]] uint64_t countLeaves(Position<W>& pos) {
   constexpr MakeScope FULL = MakeScope::FULL, BOARD = MakeScope::BOARD;
   Move moves[MOVE_LIST_CAPACITY];
-  const int count = generateMovesByGroupAs<W, S>(pos, moves);
+  GroupedMoveFacts<W> facts;
+  const int count = generateMovesByGroupAs<W, S>(pos, moves, facts);
   if (count < 0) return countAccepted<W, S, FULL>(pos, moves, generateMovesAs<W, S>(pos, moves));
   // No move, no change to the list (and an empty board has no last slot to rotate through).
   if (count == 0) return 0;
-  const Rotation<W> rotation(pos, moves, count);
+  const Rotation<W> rotation(pos, moves, count, facts);
   if (rotation.enPassant) [[unlikely]] {
     const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, count);
     replayInGenerationOrder<W, S>(pos, moves, count);
