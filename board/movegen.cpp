@@ -310,6 +310,15 @@ int generateTacticalMovesAs(const Position<W>& pos, Move* out) {
   return kept;
 }
 
+// Adds piece-list slot `slot` to the set when `has` says that its piece has a move.
+template <int W>
+inline void noteMover(SquareSet<W>& set, int slot, bool has) {
+  if constexpr (SquareSet<W>::WORDS == 1)
+    set.words[0] |= uint64_t(has) << slot;
+  else
+    set.words[slot >> 6] |= uint64_t(has) << (slot & 63);
+}
+
 template <int W, int s>
 int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts) {
   constexpr uint32_t kinds = Board<W>::promotionKinds;
@@ -322,7 +331,7 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
   Move* o = out;
   Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
   // A piece has a move when its moves moved the end on.
-  uint64_t movers[WORDS] = {};
+  SquareSet<W> movers = {};
   bool promotes = false;
   for (int w = 0; w < WORDS; ++w) {
     for (uint64_t bits = groups[0].words[w]; bits != 0; bits &= bits - 1) {
@@ -331,7 +340,7 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
       const Move* const start = o;
       promotes |= geometry<W>.pawnSteps[s][p].promotes != 0;
       o = addPawnMoves<W, s, false>(pos, kinds, ep, p, o);
-      movers[w] |= uint64_t(o != start) << (p & 63);
+      noteMover(movers, pos.pieceIndex[p], o != start);
     }
   }
   for (int w = 0; w < WORDS; ++w) {
@@ -340,7 +349,7 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
       const int p = 64 * w + std::countr_zero(bits);
       const Move* const start = o;
       o = addLeaperMoves<W, s, false>(pos, p, kindOf(pos.board[p]), o);
-      movers[w] |= uint64_t(o != start) << (p & 63);
+      noteMover(movers, pos.pieceIndex[p], o != start);
     }
   }
   for (int w = 0; w < WORDS; ++w) {
@@ -349,7 +358,7 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
       const int p = 64 * w + std::countr_zero(bits);
       const Move* const start = o;
       o = addSliderMoves<W, s, false>(pos, p, kindOf(pos.board[p]), o);
-      movers[w] |= uint64_t(o != start) << (p & 63);
+      noteMover(movers, pos.pieceIndex[p], o != start);
     }
   }
   const Move* const castling = o;
@@ -357,7 +366,7 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
     if (o > roomy) return -1;
     o = addCastlingMoves<W, s>(pos, o);
   }
-  for (int w = 0; w < WORDS; ++w) facts.movers.words[w] = movers[w];
+  facts.moverSlots = movers;
   facts.castlingCount = int(o - castling);
   // An en-passant capture needs an own pawn on a square from which an enemy pawn on the
   // target would capture.

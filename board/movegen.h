@@ -35,7 +35,7 @@ int generateMovesAs(const Position<W>& pos, Move* out);
 template <int W, int s>
 int generateMovesByGroupAs(const Position<W>& pos, Move* out);
 
-// A set of squares, bit q % 64 of word q / 64 for square q.
+// A set of squares (or of piece-list slots, as many), bit q % 64 of word q / 64 for q.
 template <int W>
 struct SquareSet {
   static constexpr int WORDS = (Board<W>::N + 63) / 64;
@@ -46,8 +46,8 @@ struct SquareSet {
 // cost of a few instructions a piece instead of a pass over the moves afterwards.
 template <int W>
 struct GroupedMoveFacts {
-  // The squares of the pieces that have a move, castling left out.
-  SquareSet<W> movers;
+  // The piece-list slots (pieceIndex) of the pieces that have a move, castling left out.
+  SquareSet<W> moverSlots;
   // False when surely no move promotes or takes en passant.
   bool mayBeSpecial;
   // How many moves at the end of the list are castling moves.

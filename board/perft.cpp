@@ -56,9 +56,7 @@ struct Rotation {
     // Mostly no move promotes or takes en passant: then every move moves its piece last, and
     // the pieces that do are those that have a move.
     if (!facts.mayBeSpecial) [[likely]] {
-      for (int w = 0; w < WORDS; ++w)
-        for (uint64_t bits = facts.movers.words[w]; bits != 0; bits &= bits - 1)
-          mark(pos.pieceIndex[64 * w + __builtin_ctzll(bits)]);
+      for (int w = 0; w < WORDS; ++w) moved[w] = facts.moverSlots.words[w];
       return;
     }
     for (int i = 0; i < firstCastle; ++i) {
