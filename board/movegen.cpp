@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "board/attack.h"
 #include "board/geometry.h"
@@ -232,25 +233,7 @@ struct PieceGroup {
   }
 };
 inline constexpr PieceGroup PIECE_GROUP{};
-
-// The squares of side s's pieces by group, as sets, which give each group in square order
-// whatever the order of the piece list: one pass over the list sets each piece's bit in the
-// set of its group. The pass notes the enemy slider lines as gatherOwnSquares does.
-template <int W, int s>
-inline void gatherOwnGroups(const Position<W>& pos, SquareSet<W> (&groups)[PIECE_GROUPS + 1]) {
-  constexpr int WORDS = SquareSet<W>::WORDS;
-  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
-  unsigned lines = 0;
-  for (SquareSet<W>& set : groups)
-    for (uint64_t& word : set.words) word = 0;
-  for (int i = 0, n = pos.pieceCount; i < n; ++i) {
-    const int p = pos.pieceList[i];
-    const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
-    groups[PIECE_GROUP.of[c]].words[WORDS == 1 ? 0 : p >> 6] |= uint64_t(1) << (p & 63);
-    lines |= kingLines[p] & ENEMY_SLIDER_LINES.lines[c];
-  }
-  pos.sliderLines = int16_t(lines);
-}
+static_assert(std::size(PieceSets<8>{}.groups) == PIECE_GROUPS + 1);
 
 // Generation for side s to move: every move, or with capturesOnly the moves that are not
 // quiet. The latter returns -1 when the full list might not fit into MOVE_LIST_CAPACITY:
@@ -319,13 +302,55 @@ inline void noteMover(SquareSet<W>& set, int slot, bool has) {
     set.words[slot >> 6] |= uint64_t(has) << (slot & 63);
 }
 
+// Square q as a word index and a bit.
+template <int W>
+constexpr int wordOf(int q) {
+  return SquareSet<W>::WORDS == 1 ? 0 : q >> 6;
+}
+constexpr uint64_t bitOf(int q) { return uint64_t(1) << (q & 63); }
+
+// The sets give each group in square order whatever the order of the piece list: one pass
+// over the list sets each piece's bit in the set of its group, or in the enemy sliders'.
 template <int W, int s>
-int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts) {
+void gatherPieceSets(const Position<W>& pos, PieceSets<W>& sets) {
+  sets = {};
+  for (int i = 0, n = pos.pieceCount; i < n; ++i) {
+    const int p = pos.pieceList[i];
+    const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
+    sets.groups[PIECE_GROUP.of[c]].words[wordOf<W>(p)] |= bitOf(p);
+    sets.enemySliders.words[wordOf<W>(p)] |= uint64_t((ENEMY_SLIDER_LINES.lines[c] & 0xFF) != 0) << (p & 63);
+  }
+}
+
+template <int W, int s>
+void refreshPieceSets(const Position<W>& pos, PieceSets<W>& sets, const int* squares, int count) {
+  for (int i = 0; i < count; ++i) {
+    const int q = squares[i], w = wordOf<W>(q);
+    const unsigned c = uint8_t(pos.board[q] ^ (s << 7));
+    for (SquareSet<W>& set : sets.groups) set.words[w] &= ~bitOf(q);
+    sets.groups[PIECE_GROUP.of[c]].words[w] |= bitOf(q);
+    sets.enemySliders.words[w] &= ~bitOf(q);
+    sets.enemySliders.words[w] |= uint64_t((ENEMY_SLIDER_LINES.lines[c] & 0xFF) != 0) << (q & 63);
+  }
+}
+
+template <int W, int s>
+int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts, const PieceSets<W>& sets) {
   constexpr uint32_t kinds = Board<W>::promotionKinds;
   constexpr int WORDS = SquareSet<W>::WORDS;
   const int ep = enPassantTarget(pos);
-  SquareSet<W> groups[PIECE_GROUPS + 1];
-  gatherOwnGroups<W, s>(pos, groups);
+  const SquareSet<W>* const groups = sets.groups;
+  // The lines on which enemy sliders bear on the king square, which makeMove's legality
+  // test will want.
+  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
+  unsigned lines = 0;
+  for (int w = 0; w < WORDS; ++w) {
+    for (uint64_t bits = sets.enemySliders.words[w]; bits != 0; bits &= bits - 1) {
+      const int q = 64 * w + std::countr_zero(bits);
+      lines |= kingLines[q] & ENEMY_SLIDER_LINES.lines[uint8_t(pos.board[q] ^ (s << 7))];
+    }
+  }
+  pos.sliderLines = int16_t(lines);
   // Past this point a piece's moves might not all fit. Keeping the first moves in
   // generation order is left to generateMovesAs.
   Move* o = out;
@@ -378,6 +403,13 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
 }
 
 template <int W, int s>
+int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts) {
+  PieceSets<W> sets;
+  gatherPieceSets<W, s>(pos, sets);
+  return generateMovesByGroupAs<W, s>(pos, out, facts, sets);
+}
+
+template <int W, int s>
 int generateMovesByGroupAs(const Position<W>& pos, Move* out) {
   GroupedMoveFacts<W> facts;
   return generateMovesByGroupAs<W, s>(pos, out, facts);
@@ -406,6 +438,18 @@ template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*, Grouped
 template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*, GroupedMoveFacts<8>&);
 template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*, GroupedMoveFacts<10>&);
 template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*, GroupedMoveFacts<10>&);
+template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*, GroupedMoveFacts<8>&, const PieceSets<8>&);
+template void gatherPieceSets<8, WHITE>(const Position<8>&, PieceSets<8>&);
+template void refreshPieceSets<8, WHITE>(const Position<8>&, PieceSets<8>&, const int*, int);
+template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*, GroupedMoveFacts<8>&, const PieceSets<8>&);
+template void gatherPieceSets<8, BLACK>(const Position<8>&, PieceSets<8>&);
+template void refreshPieceSets<8, BLACK>(const Position<8>&, PieceSets<8>&, const int*, int);
+template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*, GroupedMoveFacts<10>&, const PieceSets<10>&);
+template void gatherPieceSets<10, WHITE>(const Position<10>&, PieceSets<10>&);
+template void refreshPieceSets<10, WHITE>(const Position<10>&, PieceSets<10>&, const int*, int);
+template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*, GroupedMoveFacts<10>&, const PieceSets<10>&);
+template void gatherPieceSets<10, BLACK>(const Position<10>&, PieceSets<10>&);
+template void refreshPieceSets<10, BLACK>(const Position<10>&, PieceSets<10>&, const int*, int);
 template int generateMoves<8>(const Position<8>&, Move*);
 template int generateMoves<10>(const Position<10>&, Move*);
 template int generateTacticalMoves<8>(const Position<8>&, Move*);

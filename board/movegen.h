@@ -58,4 +58,29 @@ struct GroupedMoveFacts {
 template <int W, int s>
 int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts);
 
+// What grouped generation for side s reads of the piece list: the squares of s's pieces by
+// group (pawns; knights and kings; the other kinds; a last set that collects every other
+// code and that nobody reads) and the squares of the enemy's sliders. A caller that
+// generates in many positions one move apart (perft's next-to-last ply) gathers them once
+// and refreshes the few squares each move changes, instead of a pass over the list each.
+template <int W>
+struct PieceSets {
+  SquareSet<W> groups[4];
+  SquareSet<W> enemySliders;
+};
+
+// The sets of side s in pos, from one pass over the piece list.
+template <int W, int s>
+void gatherPieceSets(const Position<W>& pos, PieceSets<W>& sets);
+
+// Brings sets of side s up to date with the board at the given squares, whatever they held
+// before.
+template <int W, int s>
+void refreshPieceSets(const Position<W>& pos, PieceSets<W>& sets, const int* squares, int count);
+
+// generateMovesByGroupAs with the sets of side s given for pos (which it reads instead of
+// the piece list).
+template <int W, int s>
+int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts, const PieceSets<W>& sets);
+
 }  // namespace tessark

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "board/geometry.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 
@@ -125,11 +126,11 @@ void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count) {
 // keep the branches of generation and make predictable. They are made with scope BOARD, and
 // the piece list is then brought to the order that generation order gives (see Rotation).
 template <int W, int S>
-[[gnu::noinline]] uint64_t countLeaves(Position<W>& pos) {
+[[gnu::noinline]] uint64_t countLeaves(Position<W>& pos, const PieceSets<W>& sets) {
   constexpr MakeScope FULL = MakeScope::FULL, BOARD = MakeScope::BOARD;
   Move moves[MOVE_LIST_CAPACITY];
   GroupedMoveFacts<W> facts;
-  const int count = generateMovesByGroupAs<W, S>(pos, moves, facts);
+  const int count = generateMovesByGroupAs<W, S>(pos, moves, facts, sets);
   if (count < 0) return countAccepted<W, S, FULL>(pos, moves, generateMovesAs<W, S>(pos, moves));
   // No move, no change to the list (and an empty board has no last slot to rotate through).
   if (count == 0) return 0;
@@ -146,10 +147,51 @@ template <int W, int S>
   return total;
 }
 
+// The squares a move changes: from and to, and the pawn taken en passant or the rook's two
+// squares of castling. Returns their number.
+template <int W>
+int changedSquares(Move move, int* squares) {
+  using B = Board<W>;
+  const int from = B::from(move), to = B::to(move);
+  squares[0] = from, squares[1] = to;
+  if (B::flags(move) & FLAG_EN_PASSANT) {
+    squares[2] = enPassantVictimSquare<W>(from, to);
+    return 3;
+  }
+  if (B::flags(move) & FLAG_CASTLE) {
+    const CastlingRookSquares rook = castlingRookSquares<W>(to);
+    squares[2] = rook.from, squares[3] = rook.to;
+    return 4;
+  }
+  return 2;
+}
+
+// The next-to-last ply: the last ply's generation reads the pieces of the side to move
+// there by group, and the enemy sliders, as sets (see PieceSets). They are gathered once
+// here and, for each move, refreshed on the squares it changed.
+template <int W, int S>
+uint64_t countNextToLast(Position<W>& pos) {
+  PieceSets<W> sets;
+  gatherPieceSets<W, 1 - S>(pos, sets);
+  uint64_t total = 0;
+  forEachLegalMoveAs<W, S>(pos, [&](Move move) {
+    PieceSets<W> after = sets;
+    int changed[4];
+    refreshPieceSets<W, 1 - S>(pos, after, changed, changedSquares<W>(move, changed));
+    total += countLeaves<W, 1 - S>(pos, after);
+  });
+  return total;
+}
+
 // The side to move alternates with the depth, so every level knows it when compiling.
 template <int W, int S>
 uint64_t perftFrom(int depth, Position<W>& pos) {
-  if (depth == 1) return countLeaves<W, S>(pos);
+  if (depth == 1) {
+    PieceSets<W> sets;
+    gatherPieceSets<W, S>(pos, sets);
+    return countLeaves<W, S>(pos, sets);
+  }
+  if (depth == 2) return countNextToLast<W, S>(pos);
   uint64_t total = 0;
   forEachLegalMoveAs<W, S>(pos, [&](Move) { total += perftFrom<W, 1 - S>(depth - 1, pos); });
   return total;
