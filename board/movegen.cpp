@@ -293,6 +293,17 @@ int generateTacticalMovesAs(const Position<W>& pos, Move* out) {
   return kept;
 }
 
+// The row from which side s's pawns promote: row 1 for White, 6 for Black.
+template <int W, int s>
+constexpr SquareSet<W> promotingRow() {
+  SquareSet<W> set = {};
+  const int row = s == WHITE ? 1 : 6;
+  for (int q = row * W; q < row * W + W; ++q) set.words[q >> 6] |= uint64_t(1) << (q & 63);
+  return set;
+}
+template <int W, int s>
+inline constexpr SquareSet<W> PROMOTING_ROW = promotingRow<W, s>();
+
 // Adds piece-list slot `slot` to the set when `has` says that its piece has a move.
 template <int W>
 inline void noteMover(SquareSet<W>& set, int slot, bool has) {
@@ -357,13 +368,11 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
   Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
   // A piece has a move when its moves moved the end on.
   SquareSet<W> movers = {};
-  bool promotes = false;
   for (int w = 0; w < WORDS; ++w) {
     for (uint64_t bits = groups[0].words[w]; bits != 0; bits &= bits - 1) {
       if (o > roomy) return -1;
       const int p = 64 * w + std::countr_zero(bits);
       const Move* const start = o;
-      promotes |= geometry<W>.pawnSteps[s][p].promotes != 0;
       o = addPawnMoves<W, s, false>(pos, kinds, ep, p, o);
       noteMover(movers, pos.pieceIndex[p], o != start);
     }
@@ -397,8 +406,11 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
   // target would capture.
   const PawnSteps& onTarget = geometry<W>.pawnSteps[1 - s][ep < 0 ? 0 : ep];
   const PieceCode pawn = makeCode(s, PAWN);
+  uint64_t promoting = 0;
+  for (int w = 0; w < WORDS; ++w) promoting |= groups[0].words[w] & PROMOTING_ROW<W, s>.words[w];
   facts.mayBeSpecial =
-      promotes || (ep >= 0 && (pos.board[onTarget.captures[0]] == pawn || pos.board[onTarget.captures[1]] == pawn));
+      promoting != 0 ||
+      (ep >= 0 && (pos.board[onTarget.captures[0]] == pawn || pos.board[onTarget.captures[1]] == pawn));
   return int(o - out);
 }
 
