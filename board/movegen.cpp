@@ -293,6 +293,8 @@ int generateTacticalMovesAs(const Position<W>& pos, Move* out) {
   return kept;
 }
 
+namespace {
+
 // The row from which side s's pawns promote: row 1 for White, 6 for Black.
 template <int W, int s>
 constexpr SquareSet<W> promotingRow() {
@@ -320,6 +322,27 @@ constexpr int wordOf(int q) {
 }
 constexpr uint64_t bitOf(int q) { return uint64_t(1) << (q & 63); }
 
+// The squares a move changes: from and to, and the pawn taken en passant or the rook's two
+// squares of castling. Returns their number.
+template <int W>
+int changedSquares(Move move, int* squares) {
+  using B = Board<W>;
+  const int from = B::from(move), to = B::to(move);
+  squares[0] = from, squares[1] = to;
+  if (B::flags(move) & FLAG_EN_PASSANT) {
+    squares[2] = enPassantVictimSquare<W>(from, to);
+    return 3;
+  }
+  if (B::flags(move) & FLAG_CASTLE) {
+    const CastlingRookSquares rook = castlingRookSquares<W>(to);
+    squares[2] = rook.from, squares[3] = rook.to;
+    return 4;
+  }
+  return 2;
+}
+
+}  // namespace
+
 // The sets give each group in square order whatever the order of the piece list: one pass
 // over the list sets each piece's bit in the set of its group, or in the enemy sliders'.
 template <int W, int s>
@@ -334,7 +357,9 @@ void gatherPieceSets(const Position<W>& pos, PieceSets<W>& sets) {
 }
 
 template <int W, int s>
-void refreshPieceSets(const Position<W>& pos, PieceSets<W>& sets, const int* squares, int count) {
+void refreshPieceSets(const Position<W>& pos, PieceSets<W>& sets, Move move) {
+  int squares[4];
+  const int count = changedSquares<W>(move, squares);
   for (int i = 0; i < count; ++i) {
     const int q = squares[i], w = wordOf<W>(q);
     const unsigned c = uint8_t(pos.board[q] ^ (s << 7));
@@ -452,16 +477,16 @@ template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*, Group
 template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*, GroupedMoveFacts<10>&);
 template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*, GroupedMoveFacts<8>&, const PieceSets<8>&);
 template void gatherPieceSets<8, WHITE>(const Position<8>&, PieceSets<8>&);
-template void refreshPieceSets<8, WHITE>(const Position<8>&, PieceSets<8>&, const int*, int);
+template void refreshPieceSets<8, WHITE>(const Position<8>&, PieceSets<8>&, Move);
 template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*, GroupedMoveFacts<8>&, const PieceSets<8>&);
 template void gatherPieceSets<8, BLACK>(const Position<8>&, PieceSets<8>&);
-template void refreshPieceSets<8, BLACK>(const Position<8>&, PieceSets<8>&, const int*, int);
+template void refreshPieceSets<8, BLACK>(const Position<8>&, PieceSets<8>&, Move);
 template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*, GroupedMoveFacts<10>&, const PieceSets<10>&);
 template void gatherPieceSets<10, WHITE>(const Position<10>&, PieceSets<10>&);
-template void refreshPieceSets<10, WHITE>(const Position<10>&, PieceSets<10>&, const int*, int);
+template void refreshPieceSets<10, WHITE>(const Position<10>&, PieceSets<10>&, Move);
 template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*, GroupedMoveFacts<10>&, const PieceSets<10>&);
 template void gatherPieceSets<10, BLACK>(const Position<10>&, PieceSets<10>&);
-template void refreshPieceSets<10, BLACK>(const Position<10>&, PieceSets<10>&, const int*, int);
+template void refreshPieceSets<10, BLACK>(const Position<10>&, PieceSets<10>&, Move);
 template int generateMoves<8>(const Position<8>&, Move*);
 template int generateMoves<10>(const Position<10>&, Move*);
 template int generateTacticalMoves<8>(const Position<8>&, Move*);

@@ -73,10 +73,10 @@ struct PieceSets {
 template <int W, int s>
 void gatherPieceSets(const Position<W>& pos, PieceSets<W>& sets);
 
-// Brings sets of side s up to date with the board at the given squares, whatever they held
-// before.
+// Brings the sets of side s, gathered before `move` (the other side's) was made, up to date
+// with pos, where the move stands.
 template <int W, int s>
-void refreshPieceSets(const Position<W>& pos, PieceSets<W>& sets, const int* squares, int count);
+void refreshPieceSets(const Position<W>& pos, PieceSets<W>& sets, Move move);
 
 // generateMovesByGroupAs with the sets of side s given for pos (which it reads instead of
 // the piece list).

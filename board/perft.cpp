@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cstring>
 
-#include "board/geometry.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 
@@ -147,25 +146,6 @@ template <int W, int S>
   return total;
 }
 
-// The squares a move changes: from and to, and the pawn taken en passant or the rook's two
-// squares of castling. Returns their number.
-template <int W>
-int changedSquares(Move move, int* squares) {
-  using B = Board<W>;
-  const int from = B::from(move), to = B::to(move);
-  squares[0] = from, squares[1] = to;
-  if (B::flags(move) & FLAG_EN_PASSANT) {
-    squares[2] = enPassantVictimSquare<W>(from, to);
-    return 3;
-  }
-  if (B::flags(move) & FLAG_CASTLE) {
-    const CastlingRookSquares rook = castlingRookSquares<W>(to);
-    squares[2] = rook.from, squares[3] = rook.to;
-    return 4;
-  }
-  return 2;
-}
-
 // The next-to-last ply: the last ply's generation reads the pieces of the side to move
 // there by group, and the enemy sliders, as sets (see PieceSets). They are gathered once
 // here and, for each move, refreshed on the squares it changed.
@@ -176,8 +156,7 @@ uint64_t countNextToLast(Position<W>& pos) {
   uint64_t total = 0;
   forEachLegalMoveAs<W, S>(pos, [&](Move move) {
     PieceSets<W> after = sets;
-    int changed[4];
-    refreshPieceSets<W, 1 - S>(pos, after, changed, changedSquares<W>(move, changed));
+    refreshPieceSets<W, 1 - S>(pos, after, move);
     total += countLeaves<W, 1 - S>(pos, after);
   });
   return total;
