@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "board/attack.h"
 #include "board/geometry.h"
@@ -47,11 +48,23 @@ Move* addPromotions(Move* o, uint32_t kinds, int from, int to, uint32_t flags) {
   return o;
 }
 
+// The directions (bits as lineBit) that lead from side s's back row onto the board, away
+// from that row: White's back row is row 7, Black's row 0.
+template <int s>
+constexpr unsigned forwardRays() {
+  unsigned rays = 0;
+  for (int d = 0; d < 8; ++d)
+    if (LINE_DY[d] == (s == WHITE ? -1 : 1)) rays |= 1u << d;
+  return rays;
+}
+
 // Appends castling to target file kt when the squares between king and rook corner are
-// empty and none of the squares the king crosses or lands on is attacked.
-template <int W>
+// empty and none of the squares the king crosses or lands on is attacked. Rights stand for
+// the king on its start square and an own rook in the corner, so the rays along the back
+// row from those squares run over the empty path to the own king or rook, and the rays
+// behind it leave the board: only the three that lead forward can hold an attacking slider.
+template <int W, int s>
 Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
-  const int s = pos.sideToMove;
   const int kx = geometry<W>.squareCoords[k].file;
   const int rowBase = k - kx;
   int emptyLo, emptyHi, safeLo, safeHi;
@@ -63,7 +76,7 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
   for (int f = emptyLo; f <= emptyHi; ++f)
     if (pos.board[rowBase + f] != 0) return o;
   for (int f = safeLo; f <= safeHi; ++f)
-    if (isAttacked<W>(rowBase + f, pos, s)) return o;
+    if (isAttacked<W>(rowBase + f, pos, s, forwardRays<s>())) return o;
   *o++ = Board<W>::compose(k, rowBase + kt, 0, FLAG_CASTLE);
   return o;
 }
@@ -161,8 +174,8 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
 template <int W, int s>
 inline Move* addCastlingMoves(const Position<W>& pos, Move* o) {
   const int rights = pos.castlingRights[s];
-  if (rights & 1) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], W - 2);
-  if (rights & 2) o = addCastlingMove<W>(pos, o, pos.kingSquare[s], 2);
+  if (rights & 1) o = addCastlingMove<W, s>(pos, o, pos.kingSquare[s], W - 2);
+  if (rights & 2) o = addCastlingMove<W, s>(pos, o, pos.kingSquare[s], 2);
   return o;
 }
 
@@ -220,32 +233,7 @@ struct PieceGroup {
   }
 };
 inline constexpr PieceGroup PIECE_GROUP{};
-
-// A set of squares, bit q % 64 of word q / 64 for square q, read in square order.
-template <int W>
-struct SquareSet {
-  static constexpr int WORDS = (Board<W>::N + 63) / 64;
-  uint64_t words[WORDS];
-};
-
-// The squares of side s's pieces by group, as sets, which give each group in square order
-// whatever the order of the piece list: one pass over the list sets each piece's bit in the
-// set of its group. The pass notes the enemy slider lines as gatherOwnSquares does.
-template <int W, int s>
-inline void gatherOwnGroups(const Position<W>& pos, SquareSet<W> (&groups)[PIECE_GROUPS + 1]) {
-  constexpr int WORDS = SquareSet<W>::WORDS;
-  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
-  unsigned lines = 0;
-  for (SquareSet<W>& set : groups)
-    for (uint64_t& word : set.words) word = 0;
-  for (int i = 0, n = pos.pieceCount; i < n; ++i) {
-    const int p = pos.pieceList[i];
-    const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
-    groups[PIECE_GROUP.of[c]].words[WORDS == 1 ? 0 : p >> 6] |= uint64_t(1) << (p & 63);
-    lines |= kingLines[p] & ENEMY_SLIDER_LINES.lines[c];
-  }
-  pos.sliderLines = int16_t(lines);
-}
+static_assert(std::size(PieceSets<8>{}.groups) == PIECE_GROUPS + 1);
 
 // Generation for side s to move: every move, or with capturesOnly the moves that are not
 // quiet. The latter returns -1 when the full list might not fit into MOVE_LIST_CAPACITY:
@@ -305,41 +293,163 @@ int generateTacticalMovesAs(const Position<W>& pos, Move* out) {
   return kept;
 }
 
+namespace {
+
+// The row from which side s's pawns promote: row 1 for White, 6 for Black.
 template <int W, int s>
-int generateMovesByGroupAs(const Position<W>& pos, Move* out) {
+constexpr SquareSet<W> promotingRow() {
+  SquareSet<W> set = {};
+  const int row = s == WHITE ? 1 : 6;
+  for (int q = row * W; q < row * W + W; ++q) set.words[q >> 6] |= uint64_t(1) << (q & 63);
+  return set;
+}
+template <int W, int s>
+inline constexpr SquareSet<W> PROMOTING_ROW = promotingRow<W, s>();
+
+// Adds piece-list slot `slot` to the set when `has` says that its piece has a move.
+template <int W>
+inline void noteMover(SquareSet<W>& set, int slot, bool has) {
+  if constexpr (SquareSet<W>::WORDS == 1)
+    set.words[0] |= uint64_t(has) << slot;
+  else
+    set.words[slot >> 6] |= uint64_t(has) << (slot & 63);
+}
+
+// Square q as a word index and a bit.
+template <int W>
+constexpr int wordOf(int q) {
+  return SquareSet<W>::WORDS == 1 ? 0 : q >> 6;
+}
+constexpr uint64_t bitOf(int q) { return uint64_t(1) << (q & 63); }
+
+// The squares a move changes: from and to, and the pawn taken en passant or the rook's two
+// squares of castling. Returns their number.
+template <int W>
+int changedSquares(Move move, int* squares) {
+  using B = Board<W>;
+  const int from = B::from(move), to = B::to(move);
+  squares[0] = from, squares[1] = to;
+  if (B::flags(move) & FLAG_EN_PASSANT) {
+    squares[2] = enPassantVictimSquare<W>(from, to);
+    return 3;
+  }
+  if (B::flags(move) & FLAG_CASTLE) {
+    const CastlingRookSquares rook = castlingRookSquares<W>(to);
+    squares[2] = rook.from, squares[3] = rook.to;
+    return 4;
+  }
+  return 2;
+}
+
+}  // namespace
+
+// The sets give each group in square order whatever the order of the piece list: one pass
+// over the list sets each piece's bit in the set of its group, or in the enemy sliders'.
+template <int W, int s>
+void gatherPieceSets(const Position<W>& pos, PieceSets<W>& sets) {
+  sets = {};
+  for (int i = 0, n = pos.pieceCount; i < n; ++i) {
+    const int p = pos.pieceList[i];
+    const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
+    sets.groups[PIECE_GROUP.of[c]].words[wordOf<W>(p)] |= bitOf(p);
+    sets.enemySliders.words[wordOf<W>(p)] |= uint64_t((ENEMY_SLIDER_LINES.lines[c] & 0xFF) != 0) << (p & 63);
+  }
+}
+
+template <int W, int s>
+void refreshPieceSets(const Position<W>& pos, PieceSets<W>& sets, Move move) {
+  int squares[4];
+  const int count = changedSquares<W>(move, squares);
+  for (int i = 0; i < count; ++i) {
+    const int q = squares[i], w = wordOf<W>(q);
+    const unsigned c = uint8_t(pos.board[q] ^ (s << 7));
+    for (SquareSet<W>& set : sets.groups) set.words[w] &= ~bitOf(q);
+    sets.groups[PIECE_GROUP.of[c]].words[w] |= bitOf(q);
+    sets.enemySliders.words[w] &= ~bitOf(q);
+    sets.enemySliders.words[w] |= uint64_t((ENEMY_SLIDER_LINES.lines[c] & 0xFF) != 0) << (q & 63);
+  }
+}
+
+template <int W, int s>
+int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts, const PieceSets<W>& sets) {
   constexpr uint32_t kinds = Board<W>::promotionKinds;
+  constexpr int WORDS = SquareSet<W>::WORDS;
   const int ep = enPassantTarget(pos);
-  SquareSet<W> groups[PIECE_GROUPS + 1];
-  gatherOwnGroups<W, s>(pos, groups);
+  const SquareSet<W>* const groups = sets.groups;
+  // The lines on which enemy sliders bear on the king square, which makeMove's legality
+  // test will want.
+  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
+  unsigned lines = 0;
+  for (int w = 0; w < WORDS; ++w) {
+    for (uint64_t bits = sets.enemySliders.words[w]; bits != 0; bits &= bits - 1) {
+      const int q = 64 * w + std::countr_zero(bits);
+      lines |= kingLines[q] & ENEMY_SLIDER_LINES.lines[uint8_t(pos.board[q] ^ (s << 7))];
+    }
+  }
+  pos.sliderLines = int16_t(lines);
   // Past this point a piece's moves might not all fit. Keeping the first moves in
   // generation order is left to generateMovesAs.
   Move* o = out;
   Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
-  for (int w = 0; w < SquareSet<W>::WORDS; ++w) {
+  // A piece has a move when its moves moved the end on.
+  SquareSet<W> movers = {};
+  for (int w = 0; w < WORDS; ++w) {
     for (uint64_t bits = groups[0].words[w]; bits != 0; bits &= bits - 1) {
       if (o > roomy) return -1;
-      o = addPawnMoves<W, s, false>(pos, kinds, ep, 64 * w + std::countr_zero(bits), o);
+      const int p = 64 * w + std::countr_zero(bits);
+      const Move* const start = o;
+      o = addPawnMoves<W, s, false>(pos, kinds, ep, p, o);
+      noteMover(movers, pos.pieceIndex[p], o != start);
     }
   }
-  for (int w = 0; w < SquareSet<W>::WORDS; ++w) {
+  for (int w = 0; w < WORDS; ++w) {
     for (uint64_t bits = groups[1].words[w]; bits != 0; bits &= bits - 1) {
       if (o > roomy) return -1;
       const int p = 64 * w + std::countr_zero(bits);
+      const Move* const start = o;
       o = addLeaperMoves<W, s, false>(pos, p, kindOf(pos.board[p]), o);
+      noteMover(movers, pos.pieceIndex[p], o != start);
     }
   }
-  for (int w = 0; w < SquareSet<W>::WORDS; ++w) {
+  for (int w = 0; w < WORDS; ++w) {
     for (uint64_t bits = groups[2].words[w]; bits != 0; bits &= bits - 1) {
       if (o > roomy) return -1;
       const int p = 64 * w + std::countr_zero(bits);
+      const Move* const start = o;
       o = addSliderMoves<W, s, false>(pos, p, kindOf(pos.board[p]), o);
+      noteMover(movers, pos.pieceIndex[p], o != start);
     }
   }
+  const Move* const castling = o;
   if (mayCastle<W, s>(pos)) {
     if (o > roomy) return -1;
     o = addCastlingMoves<W, s>(pos, o);
   }
+  facts.moverSlots = movers;
+  facts.castlingCount = int(o - castling);
+  // An en-passant capture needs an own pawn on a square from which an enemy pawn on the
+  // target would capture.
+  const PawnSteps& onTarget = geometry<W>.pawnSteps[1 - s][ep < 0 ? 0 : ep];
+  const PieceCode pawn = makeCode(s, PAWN);
+  uint64_t promoting = 0;
+  for (int w = 0; w < WORDS; ++w) promoting |= groups[0].words[w] & PROMOTING_ROW<W, s>.words[w];
+  facts.mayBeSpecial =
+      promoting != 0 ||
+      (ep >= 0 && (pos.board[onTarget.captures[0]] == pawn || pos.board[onTarget.captures[1]] == pawn));
   return int(o - out);
+}
+
+template <int W, int s>
+int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts) {
+  PieceSets<W> sets;
+  gatherPieceSets<W, s>(pos, sets);
+  return generateMovesByGroupAs<W, s>(pos, out, facts, sets);
+}
+
+template <int W, int s>
+int generateMovesByGroupAs(const Position<W>& pos, Move* out) {
+  GroupedMoveFacts<W> facts;
+  return generateMovesByGroupAs<W, s>(pos, out, facts);
 }
 
 template <int W>
@@ -361,6 +471,22 @@ template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*);
 template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*);
 template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*);
 template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*);
+template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*, GroupedMoveFacts<8>&);
+template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*, GroupedMoveFacts<8>&);
+template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*, GroupedMoveFacts<10>&);
+template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*, GroupedMoveFacts<10>&);
+template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*, GroupedMoveFacts<8>&, const PieceSets<8>&);
+template void gatherPieceSets<8, WHITE>(const Position<8>&, PieceSets<8>&);
+template void refreshPieceSets<8, WHITE>(const Position<8>&, PieceSets<8>&, Move);
+template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*, GroupedMoveFacts<8>&, const PieceSets<8>&);
+template void gatherPieceSets<8, BLACK>(const Position<8>&, PieceSets<8>&);
+template void refreshPieceSets<8, BLACK>(const Position<8>&, PieceSets<8>&, Move);
+template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*, GroupedMoveFacts<10>&, const PieceSets<10>&);
+template void gatherPieceSets<10, WHITE>(const Position<10>&, PieceSets<10>&);
+template void refreshPieceSets<10, WHITE>(const Position<10>&, PieceSets<10>&, Move);
+template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*, GroupedMoveFacts<10>&, const PieceSets<10>&);
+template void gatherPieceSets<10, BLACK>(const Position<10>&, PieceSets<10>&);
+template void refreshPieceSets<10, BLACK>(const Position<10>&, PieceSets<10>&, Move);
 template int generateMoves<8>(const Position<8>&, Move*);
 template int generateMoves<10>(const Position<10>&, Move*);
 template int generateTacticalMoves<8>(const Position<8>&, Move*);

@@ -35,4 +35,52 @@ int generateMovesAs(const Position<W>& pos, Move* out);
 template <int W, int s>
 int generateMovesByGroupAs(const Position<W>& pos, Move* out);
 
+// A set of squares (or of piece-list slots, as many), bit q % 64 of word q / 64 for q.
+template <int W>
+struct SquareSet {
+  static constexpr int WORDS = (Board<W>::N + 63) / 64;
+  uint64_t words[WORDS];
+};
+
+// What generateMovesByGroupAs can tell about the moves it wrote, noted on its way at the
+// cost of a few instructions a piece instead of a pass over the moves afterwards.
+template <int W>
+struct GroupedMoveFacts {
+  // The piece-list slots (pieceIndex) of the pieces that have a move, castling left out.
+  SquareSet<W> moverSlots;
+  // False when surely no move promotes or takes en passant.
+  bool mayBeSpecial;
+  // How many moves at the end of the list are castling moves.
+  int castlingCount;
+};
+
+// generateMovesByGroupAs, which also fills in facts (only when it returns 0 or more).
+template <int W, int s>
+int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts);
+
+// What grouped generation for side s reads of the piece list: the squares of s's pieces by
+// group (pawns; knights and kings; the other kinds; a last set that collects every other
+// code and that nobody reads) and the squares of the enemy's sliders. A caller that
+// generates in many positions one move apart (perft's next-to-last ply) gathers them once
+// and refreshes the few squares each move changes, instead of a pass over the list each.
+template <int W>
+struct PieceSets {
+  SquareSet<W> groups[4];
+  SquareSet<W> enemySliders;
+};
+
+// The sets of side s in pos, from one pass over the piece list.
+template <int W, int s>
+void gatherPieceSets(const Position<W>& pos, PieceSets<W>& sets);
+
+// Brings the sets of side s, gathered before `move` (the other side's) was made, up to date
+// with pos, where the move stands.
+template <int W, int s>
+void refreshPieceSets(const Position<W>& pos, PieceSets<W>& sets, Move move);
+
+// generateMovesByGroupAs with the sets of side s given for pos (which it reads instead of
+// the piece list).
+template <int W, int s>
+int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts, const PieceSets<W>& sets);
+
 }  // namespace tessark

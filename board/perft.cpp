@@ -47,27 +47,16 @@ struct Rotation {
   bool enPassant = false;
   int firstCastle;  // index of the first castling move, or the move count
 
-  Rotation(const Position<W>& pos, const Move* moves, int count) : firstCastle(count) {
+  Rotation(const Position<W>& pos, const Move* moves, int count, const GroupedMoveFacts<W>& facts)
+      : firstCastle(count - facts.castlingCount) {
     using B = Board<W>;
     constexpr Move CAPTURE = Move(FLAG_CAPTURE) << B::flagShift;
     constexpr Move EN_PASSANT = Move(FLAG_EN_PASSANT) << B::flagShift;
-    constexpr Move CASTLE = Move(FLAG_CASTLE) << B::flagShift;
     constexpr Move PROMOTION = Move(15) << B::promotionShift;
-    // Castling comes last, in both orders.
-    while (firstCastle > 0 && (moves[firstCastle - 1] & CASTLE) != 0) --firstCastle;
     // Mostly no move promotes or takes en passant: then every move moves its piece last, and
-    // the pieces that do are those standing on the from-squares.
-    uint64_t from[WORDS] = {};
-    Move any = 0;
-    for (int i = 0; i < firstCastle; ++i) {
-      const int square = B::from(moves[i]);
-      const uint64_t bit = uint64_t(1) << (square & 63);
-      for (int w = 0; w < WORDS; ++w) from[w] |= square >> 6 == w ? bit : 0;
-      any |= moves[i];
-    }
-    if ((any & (EN_PASSANT | PROMOTION)) == 0) [[likely]] {
-      for (int w = 0; w < WORDS; ++w)
-        for (uint64_t bits = from[w]; bits != 0; bits &= bits - 1) mark(pos.pieceIndex[64 * w + __builtin_ctzll(bits)]);
+    // the pieces that do are those that have a move.
+    if (!facts.mayBeSpecial) [[likely]] {
+      for (int w = 0; w < WORDS; ++w) moved[w] = facts.moverSlots.words[w];
       return;
     }
     for (int i = 0; i < firstCastle; ++i) {
@@ -136,14 +125,15 @@ void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count) {
 // keep the branches of generation and make predictable. They are made with scope BOARD, and
 // the piece list is then brought to the order that generation order gives (see Rotation).
 template <int W, int S>
-[[gnu::noinline]] uint64_t countLeaves(Position<W>& pos) {
+[[gnu::noinline]] uint64_t countLeaves(Position<W>& pos, const PieceSets<W>& sets) {
   constexpr MakeScope FULL = MakeScope::FULL, BOARD = MakeScope::BOARD;
   Move moves[MOVE_LIST_CAPACITY];
-  const int count = generateMovesByGroupAs<W, S>(pos, moves);
+  GroupedMoveFacts<W> facts;
+  const int count = generateMovesByGroupAs<W, S>(pos, moves, facts, sets);
   if (count < 0) return countAccepted<W, S, FULL>(pos, moves, generateMovesAs<W, S>(pos, moves));
   // No move, no change to the list (and an empty board has no last slot to rotate through).
   if (count == 0) return 0;
-  const Rotation<W> rotation(pos, moves, count);
+  const Rotation<W> rotation(pos, moves, count, facts);
   if (rotation.enPassant) [[unlikely]] {
     const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, count);
     replayInGenerationOrder<W, S>(pos, moves, count);
@@ -156,10 +146,31 @@ template <int W, int S>
   return total;
 }
 
+// The next-to-last ply: the last ply's generation reads the pieces of the side to move
+// there by group, and the enemy sliders, as sets (see PieceSets). They are gathered once
+// here and, for each move, refreshed on the squares it changed.
+template <int W, int S>
+uint64_t countNextToLast(Position<W>& pos) {
+  PieceSets<W> sets;
+  gatherPieceSets<W, 1 - S>(pos, sets);
+  uint64_t total = 0;
+  forEachLegalMoveAs<W, S>(pos, [&](Move move) {
+    PieceSets<W> after = sets;
+    refreshPieceSets<W, 1 - S>(pos, after, move);
+    total += countLeaves<W, 1 - S>(pos, after);
+  });
+  return total;
+}
+
 // The side to move alternates with the depth, so every level knows it when compiling.
 template <int W, int S>
 uint64_t perftFrom(int depth, Position<W>& pos) {
-  if (depth == 1) return countLeaves<W, S>(pos);
+  if (depth == 1) {
+    PieceSets<W> sets;
+    gatherPieceSets<W, S>(pos, sets);
+    return countLeaves<W, S>(pos, sets);
+  }
+  if (depth == 2) return countNextToLast<W, S>(pos);
   uint64_t total = 0;
   forEachLegalMoveAs<W, S>(pos, [&](Move) { total += perftFrom<W, 1 - S>(depth - 1, pos); });
   return total;

@@ -11,6 +11,7 @@
 #include "board/attack.h"
 #include "board/engine.h"
 #include "board/geometry.h"
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/movetables.h"
 #include "support/moves.h"
@@ -392,6 +393,70 @@ TEST(LegalMoves, CheckTestAfterGenerationFindsEveryCheck) {
       {"5k4/10/10/10/10/10/3c6/5K4 w - - 0 1", true},   // chancellor's knight leap
   };
   for (const Case& c : capablanca) expectCheckAfterGeneration<10>(c.fen, c.inCheck);
+}
+
+// Piece sets gathered before a move and refreshed on the squares it changed are the sets a
+// fresh gathering finds where the move stands, and generation from them writes the moves,
+// facts and slider lines of generation that reads the piece list.
+template <int W, int s>
+void expectRefreshedSetsAfterEveryMove(Engine<W>& engine) {
+  Position<W>& pos = engine.position;
+  PieceSets<W> before;
+  gatherPieceSets<W, s>(pos, before);
+  for (const Move move : legalList(engine)) {
+    SCOPED_TRACE(moveText<W>(move));
+    UndoRecord undo;
+    ASSERT_TRUE(makeMove(pos, move, undo));
+    PieceSets<W> refreshed = before, fresh;
+    refreshPieceSets<W, s>(pos, refreshed, move);
+    gatherPieceSets<W, s>(pos, fresh);
+    // The last set collects codes nobody reads; the others must agree.
+    for (int g = 0; g < 3; ++g)
+      for (int w = 0; w < SquareSet<W>::WORDS; ++w)
+        EXPECT_EQ(refreshed.groups[g].words[w], fresh.groups[g].words[w]) << "group " << g;
+    for (int w = 0; w < SquareSet<W>::WORDS; ++w)
+      EXPECT_EQ(refreshed.enemySliders.words[w], fresh.enemySliders.words[w]) << "enemy sliders";
+
+    Move fromSets[MOVE_LIST_CAPACITY], fromList[MOVE_LIST_CAPACITY];
+    GroupedMoveFacts<W> setFacts, listFacts;
+    const int n = generateMovesByGroupAs<W, s>(pos, fromSets, setFacts, refreshed);
+    const int16_t setLines = pos.sliderLines;
+    pos.sliderLines = SLIDER_LINES_UNKNOWN;
+    const int listCount = generateMovesByGroupAs<W, s>(pos, fromList, listFacts);
+    ASSERT_EQ(listCount, n);
+    EXPECT_EQ(setLines, pos.sliderLines);
+    if (n >= 0) {
+      EXPECT_EQ(std::vector<Move>(fromSets, fromSets + n), std::vector<Move>(fromList, fromList + n));
+      EXPECT_EQ(setFacts.castlingCount, listFacts.castlingCount);
+      EXPECT_EQ(setFacts.mayBeSpecial, listFacts.mayBeSpecial);
+      for (int w = 0; w < SquareSet<W>::WORDS; ++w)
+        EXPECT_EQ(setFacts.moverSlots.words[w], listFacts.moverSlots.words[w]);
+    }
+    unmakeMove(pos, undo);
+  }
+}
+
+template <int W>
+void expectRefreshedSets(const char* fen) {
+  SCOPED_TRACE(fen);
+  auto engine = engineAt<W>(fen);
+  // The sets are those of the side that moves next.
+  if (engine->position.sideToMove == WHITE)
+    expectRefreshedSetsAfterEveryMove<W, BLACK>(*engine);
+  else
+    expectRefreshedSetsAfterEveryMove<W, WHITE>(*engine);
+}
+
+TEST(GroupedGeneration, PieceSetsRefreshedAfterAMoveAreTheGatheredOnes) {
+  // Castling on both sides, captures of sliders, checks.
+  expectRefreshedSets<8>("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  expectRefreshedSets<8>("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1");
+  // Promotions with and without capture, en passant, a rook taken in its corner.
+  expectRefreshedSets<8>("1r2k2r/P1P3P1/8/3pP3/8/8/1p3p1p/R3K1NR w KQk d6 0 1");
+  expectRefreshedSets<8>("r3k2r/1P6/8/8/8/8/6p1/R3K2R b KQkq - 0 1");
+  expectRefreshedSets<8>("8/8/3p4/1Pp4r/1K3p2/6k1/4P1P1/1R6 w - c6 0 1");
+  expectRefreshedSets<10>("1r3k3r/P1P5P1/10/4pP4/10/10/1p5p1p/R4K2NR w KQk e6 0 1");
+  expectRefreshedSets<10>("r4k3r/pppcqppapp/10/10/10/10/PPPCQPPAPP/R4K3R b KQkq - 0 1");
 }
 
 }  // namespace
