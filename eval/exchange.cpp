@@ -91,6 +91,41 @@ struct AttackerBits {
 
 constexpr AttackerBits ATTACKER_BITS{};
 
+// The gathering's reads of AttackerBits, by piece code and for both sides at once, so
+// that a square costs one entry and nothing is indexed by colour. A code's slot keeps its
+// kind in the low four bits and its colour in bit 4. The leap entries of a square's
+// padding slots are masked off after the leaps (see leapSlots).
+struct SideBits {
+  uint64_t of[2] = {0, 0};
+};
+constexpr int codeSlot(PieceCode c) { return (c & 15) | ((c >> 3) & 16); }
+struct AttackerBitsByCode {
+  SideBits leap[32][8];    // by code slot and leap slot
+  SideBits ray[2][32][8];  // by [next to the square], code slot and direction
+  constexpr AttackerBitsByCode() : leap(), ray() {
+    for (int colour = 0; colour < 2; ++colour)
+      for (int kind = EMPTY; kind <= KING; ++kind) {
+        const int slot = codeSlot(makeCode(colour, kind));
+        for (int i = 0; i < 8; ++i) {
+          leap[slot][i].of[colour] = ATTACKER_BITS.leap[kind][i];
+          for (int next = 0; next < 2; ++next) ray[next][slot][i].of[colour] = ATTACKER_BITS.ray[next][colour][kind][i];
+        }
+      }
+  }
+};
+constexpr AttackerBitsByCode ATTACKER_BITS_BY_CODE{};
+
+// The leap bits of every kind for the first `count` slots: those a square's leaps fill.
+struct LeapSlots {
+  uint64_t of[9];
+  constexpr LeapSlots() : of() {
+    for (int count = 0; count <= 8; ++count)
+      for (int i = 0; i < count; ++i)
+        for (int kind = 0; kind <= KING; ++kind) of[count] |= ATTACKER_BITS.leap[kind][i];
+  }
+};
+constexpr LeapSlots LEAP_SLOTS{};
+
 // Longest exchange: every step but the first lifts a piece off its own square, bar a step
 // of a king that stands on no piece (its square is a stale one), and two such steps never
 // follow each other.
@@ -119,19 +154,26 @@ int staticExchange(Move move, Position<W>& pos) {
   uint64_t attackers[2] = {0, 0};
   int front[8];
   board[from] = 0;
-  // All eight leap slots, without a branch; the padding past the square's leaps is masked.
+  // All eight leap slots, without a branch; the padding past the square's leaps is masked
+  // off afterwards.
+  const AttackerBitsByCode& byCode = ATTACKER_BITS_BY_CODE;
   for (int slot = 0; slot < 8; ++slot) {
-    const PieceCode c = board[knightLeaps<W>.square[square][slot]];
-    const uint64_t onBoard = uint64_t(0) - uint64_t(slot < knightLeaps<W>.count[square]);
-    attackers[colourOf(c)] |= bits.leap[kindOf(c)][slot] & onBoard;
+    const SideBits& b = byCode.leap[codeSlot(board[knightLeaps<W>.square[square][slot]])][slot];
+    attackers[WHITE] |= b.of[WHITE];
+    attackers[BLACK] |= b.of[BLACK];
   }
+  const uint64_t leapsOnBoard = LEAP_SLOTS.of[knightLeaps<W>.count[square]] | ~LEAP_SLOTS.of[8];
+  attackers[WHITE] &= leapsOnBoard;
+  attackers[BLACK] &= leapsOnBoard;
   const SquareBits<W> occupied = (pos.occupied[WHITE] | pos.occupied[BLACK]) & ~squareBit<W>(from);
   forEachDirection<0, 8>([&](auto direction) {
     constexpr int d = decltype(direction)::value;
     const int t = firstStop<W, d>(occupied, square, g.raySets[square][d]);
     const PieceCode c = t != square ? board[t] : 0;
     front[d] = c != 0 ? t : square;
-    attackers[colourOf(c)] |= bits.ray[g.distance[square][t] == 1][colourOf(c)][kindOf(c)][d];
+    const SideBits& b = byCode.ray[g.distance[square][t] == 1][codeSlot(c)][d];
+    attackers[WHITE] |= b.of[WHITE];
+    attackers[BLACK] |= b.of[BLACK];
   });
   board[from] = mover;
 
