@@ -8,6 +8,24 @@
 namespace tessark {
 
 void sortDescending(Move* moves, int from, int count) {
+  // No two words are equal, so a word's place is the number of words above it: counted
+  // without a branch (the compiler keeps the counts in vector registers), then each word
+  // is written to its place. Insertion costs a branch per step, which predicts badly, but
+  // counting takes n * n steps, so a long list is still sorted by insertion.
+  constexpr int RANKED = 64;
+  const int n = count - from;
+  if (n <= RANKED) {
+    Move* const list = moves + from;
+    Move copy[RANKED];
+    for (int i = 0; i < n; ++i) copy[i] = list[i];
+    for (int i = 0; i < n; ++i) {
+      const Move m = copy[i];
+      int above = 0;
+      for (int j = 0; j < n; ++j) above += copy[j] > m;
+      list[above] = m;
+    }
+    return;
+  }
   for (int i = from + 1; i < count; ++i) {
     const Move m = moves[i];
     int j = i;

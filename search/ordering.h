@@ -58,7 +58,7 @@ inline void pickLargest(Move* moves, int from, int count) {
   moves[from] = largest;
 }
 
-// Sorts moves[from .. count) descending (insertion sort: the lists are short).
+// Sorts moves[from .. count) descending; no two of them may be equal.
 void sortDescending(Move* moves, int from, int count);
 
 // history is the side to move's counters, [kind][square] (the engine's own, or a copy of

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -289,6 +292,22 @@ TEST(MoveOrdering, ScoreBandsOnTheOrthodoxBoard) {
     EXPECT_EQ(handedOut.nextIndex, i + 1);
   }
   EXPECT_EQ(nextMove<8>(handedOut), 0u);
+}
+
+// The sort orders by counting up to 64 words and by insertion beyond: both against
+// std::sort, on distinct random words behind an untouched prefix.
+TEST(MoveOrdering, SortDescendingOnShortAndLongLists) {
+  std::mt19937 random(7);
+  for (const int n : {0, 1, 2, 7, 63, 64, 65, 200}) {
+    std::set<Move> distinct;
+    while (int(distinct.size()) < n + 3) distinct.insert(Move(random()));
+    std::vector<Move> words(distinct.begin(), distinct.end());
+    std::shuffle(words.begin(), words.end(), random);
+    std::vector<Move> want = words;
+    std::sort(want.begin() + 3, want.end(), std::greater<Move>());
+    sortDescending(words.data(), 3, int(words.size()));
+    EXPECT_EQ(words, want) << n;
+  }
 }
 
 TEST(MoveOrdering, HashMoveFirstEvenAsALosingCapture) {
