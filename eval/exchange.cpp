@@ -98,14 +98,23 @@ constexpr AttackerBits ATTACKER_BITS{};
 struct SideBits {
   uint64_t of[2] = {0, 0};
 };
-constexpr int codeSlot(PieceCode c) { return (c & 15) | ((c >> 3) & 16); }
+constexpr int slotOfCode(int c) { return (c & 15) | ((c >> 3) & 16); }
+struct CodeSlots {
+  uint8_t of[256];
+  constexpr CodeSlots() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = uint8_t(slotOfCode(c));
+  }
+};
+constexpr CodeSlots CODE_SLOTS{};
+// Read from a table: one load instead of four operations on the code.
+inline int codeSlot(PieceCode c) { return CODE_SLOTS.of[c]; }
 struct AttackerBitsByCode {
   SideBits leap[32][8];    // by code slot and leap slot
   SideBits ray[2][32][8];  // by [next to the square], code slot and direction
   constexpr AttackerBitsByCode() : leap(), ray() {
     for (int colour = 0; colour < 2; ++colour)
       for (int kind = EMPTY; kind <= KING; ++kind) {
-        const int slot = codeSlot(makeCode(colour, kind));
+        const int slot = slotOfCode(makeCode(colour, kind));
         for (int i = 0; i < 8; ++i) {
           leap[slot][i].of[colour] = ATTACKER_BITS.leap[kind][i];
           for (int next = 0; next < 2; ++next) ray[next][slot][i].of[colour] = ATTACKER_BITS.ray[next][colour][kind][i];
