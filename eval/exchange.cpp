@@ -178,7 +178,7 @@ int staticExchange(Move move, Position<W>& pos) {
   forEachDirection<0, 8>([&](auto direction) {
     constexpr int d = decltype(direction)::value;
     const int t = firstStop<W, d>(occupied, square, g.raySets[square][d]);
-    const PieceCode c = t != square ? board[t] : 0;
+    const PieceCode c = PieceCode(board[t] & -int(t != square));  // a select, not a branch
     front[d] = c != 0 ? t : square;
     const SideBits& b = byCode.ray[g.distance[square][t] == 1][codeSlot(c)][d];
     attackers[WHITE] |= b.of[WHITE];
@@ -192,7 +192,7 @@ int staticExchange(Move move, Position<W>& pos) {
   const auto uncover = [&](int d) {
     const int lifted = front[d];
     const int t = firstStopAlong<W>(occupied, lifted, d, g.raySets[square][d]);
-    const PieceCode c = t != lifted ? board[t] : 0;
+    const PieceCode c = PieceCode(board[t] & -int(t != lifted));
     front[d] = c != 0 ? t : square;
     attackers[colourOf(c)] |= bits.ray[0][colourOf(c)][kindOf(c)][d];
   };
