@@ -4,6 +4,8 @@
 // node and turned back into distances from the root when probed.
 #pragma once
 
+#include <bit>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 
@@ -32,14 +34,23 @@ struct HashEntry {
 };
 static_assert(sizeof(HashEntry) == 16);
 
+static_assert(std::has_single_bit(unsigned(TT_ENTRY_COUNT)));
+
 struct TranspositionTable {
   std::unique_ptr<HashEntry[]> entries;
-  int32_t entryCount = 0;
+  int32_t entryCount = 0;  // a power of two
+
+  // The slot of a key: keyLow modulo the entry count, which a power of two makes a mask (a
+  // division would cost tens of cycles at every node).
+  HashEntry& slotOf(uint64_t hash) const {
+    assert(std::has_single_bit(uint32_t(entryCount)));
+    return entries[uint32_t(hash) & uint32_t(entryCount - 1)];
+  }
 
   // Starts loading the slot of `hash`, so that the probe of the node about to be entered
   // finds it in cache.
   void prefetch(uint64_t hash) const {
-    if (entries && entryCount > 0) __builtin_prefetch(&entries[uint32_t(hash) % uint32_t(entryCount)]);
+    if (entries && entryCount > 0) __builtin_prefetch(&slotOf(hash));
   }
 
   // A score the node may return at once, or NO_SCORE; move receives the stored move
@@ -47,7 +58,7 @@ struct TranspositionTable {
   int probe(int ply, uint64_t hash, int depth, int alpha, int beta, Move& move) const {
     move = 0;
     if (!entries || entryCount <= 0) return NO_SCORE;
-    const HashEntry& e = entries[uint32_t(hash) % uint32_t(entryCount)];
+    const HashEntry& e = slotOf(hash);
     if (e.keyLow != uint32_t(hash) || e.keyHigh != uint32_t(hash >> 32)) return NO_SCORE;
     move = e.move;
     if (e.bound == 0 || e.depth < depth) return NO_SCORE;
@@ -63,7 +74,7 @@ struct TranspositionTable {
 
   void store(int score, int ply, uint64_t hash, Move move, int depth, int alpha, int beta) {
     if (!entries || entryCount <= 0) return;
-    HashEntry& e = entries[uint32_t(hash) % uint32_t(entryCount)];
+    HashEntry& e = slotOf(hash);
     e.keyLow = uint32_t(hash);
     e.keyHigh = uint32_t(hash >> 32);
     e.move = move;
