@@ -104,20 +104,29 @@ struct Rotation {
 
 // Makes and takes back every move of a node in generation order, as perft's plain recursion
 // would at its last ply, for the piece list's sake only.
+// Grouped generation writes each piece's moves together and castling after all of them
+// (moves[firstCastle .. count)), so each square's moves are one run, found in one pass.
 template <int W, int S>
-void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count) {
+void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count, int firstCastle) {
   using B = Board<W>;
-  int32_t entryList[Position<W>::N];
-  std::memcpy(entryList, pos.pieceList, sizeof entryList);
+  constexpr int N = Position<W>::N;
+  int32_t entryList[N];
+  const int n = pos.pieceCount;
+  std::memcpy(entryList, pos.pieceList, sizeof(int32_t) * n);
+  int16_t runStart[N], runEnd[N];
+  for (int slot = 0; slot < n; ++slot) runStart[entryList[slot]] = runEnd[entryList[slot]] = 0;
+  for (int i = 0; i < firstCastle; ++i) {
+    const int from = B::from(moves[i]);
+    if (i == 0 || B::from(moves[i - 1]) != from) runStart[from] = int16_t(i);
+    runEnd[from] = int16_t(i + 1);
+  }
   UndoRecord undo;
-  // Pieces in list order as generation takes them; a piece's moves are together.
-  for (int slot = 0, n = pos.pieceCount; slot < n; ++slot)
-    for (int i = 0; i < count; ++i)
-      if (B::from(moves[i]) == entryList[slot] && (B::flags(moves[i]) & FLAG_CASTLE) == 0 &&
-          makeMoveAs<W, S>(pos, moves[i], undo))
-        unmakeMove(pos, undo);
-  for (int i = 0; i < count; ++i)
-    if ((B::flags(moves[i]) & FLAG_CASTLE) != 0 && makeMoveAs<W, S>(pos, moves[i], undo)) unmakeMove(pos, undo);
+  // Pieces in list order as generation takes them.
+  for (int slot = 0; slot < n; ++slot)
+    for (int i = runStart[entryList[slot]], end = runEnd[entryList[slot]]; i < end; ++i)
+      if (makeMoveAs<W, S>(pos, moves[i], undo)) unmakeMove(pos, undo);
+  for (int i = firstCastle; i < count; ++i)
+    if (makeMoveAs<W, S>(pos, moves[i], undo)) unmakeMove(pos, undo);
 }
 
 // The last ply: every move is made and unmade, and each one makeMove accepts counts as a
@@ -136,7 +145,7 @@ template <int W, int S>
   const Rotation<W> rotation(pos, moves, count, facts);
   if (rotation.enPassant) [[unlikely]] {
     const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, count);
-    replayInGenerationOrder<W, S>(pos, moves, count);
+    replayInGenerationOrder<W, S>(pos, moves, count, rotation.firstCastle);
     return total;
   }
   uint64_t total = countAccepted<W, S, BOARD>(pos, moves, rotation.firstCastle);
