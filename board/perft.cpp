@@ -103,9 +103,10 @@ struct Rotation {
 };
 
 // Makes and takes back every move of a node in generation order, as perft's plain recursion
-// would at its last ply, for the piece list's sake only.
-// Grouped generation writes each piece's moves together and castling after all of them
-// (moves[firstCastle .. count)), so each square's moves are one run, found in one pass.
+// would at its last ply, for the piece list's sake only. Generation takes the pieces in list
+// order, all moves of one piece together, and castling last (moves[firstCastle .. count)
+// holds it). The moves are put in that order by their piece's square, in one pass that
+// keeps the order of each piece's own moves.
 template <int W, int S>
 void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count, int firstCastle) {
   using B = Board<W>;
@@ -113,18 +114,20 @@ void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count, int
   int32_t entryList[N];
   const int n = pos.pieceCount;
   std::memcpy(entryList, pos.pieceList, sizeof(int32_t) * n);
-  int16_t runStart[N], runEnd[N];
-  for (int slot = 0; slot < n; ++slot) runStart[entryList[slot]] = runEnd[entryList[slot]] = 0;
-  for (int i = 0; i < firstCastle; ++i) {
-    const int from = B::from(moves[i]);
-    if (i == 0 || B::from(moves[i - 1]) != from) runStart[from] = int16_t(i);
-    runEnd[from] = int16_t(i + 1);
+  // next[q]: where the next move of the piece on q goes in `order`.
+  int16_t next[N];
+  for (int slot = 0; slot < n; ++slot) next[entryList[slot]] = 0;
+  for (int i = 0; i < firstCastle; ++i) ++next[B::from(moves[i])];
+  for (int slot = 0, at = 0; slot < n; ++slot) {
+    const int moveCount = next[entryList[slot]];
+    next[entryList[slot]] = int16_t(at);
+    at += moveCount;
   }
+  int16_t order[MOVE_LIST_CAPACITY];
+  for (int i = 0; i < firstCastle; ++i) order[next[B::from(moves[i])]++] = int16_t(i);
   UndoRecord undo;
-  // Pieces in list order as generation takes them.
-  for (int slot = 0; slot < n; ++slot)
-    for (int i = runStart[entryList[slot]], end = runEnd[entryList[slot]]; i < end; ++i)
-      if (makeMoveAs<W, S>(pos, moves[i], undo)) unmakeMove(pos, undo);
+  for (int k = 0; k < firstCastle; ++k)
+    if (makeMoveAs<W, S>(pos, moves[order[k]], undo)) unmakeMove(pos, undo);
   for (int i = firstCastle; i < count; ++i)
     if (makeMoveAs<W, S>(pos, moves[i], undo)) unmakeMove(pos, undo);
 }
