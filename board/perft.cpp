@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "board/attack.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 
@@ -15,7 +16,15 @@ template <int W, int S, MakeScope M>
 [[gnu::noinline, gnu::flatten]] uint64_t countAccepted(Position<W>& pos, const Move* moves, int count) {
   uint64_t total = 0;
   UndoRecord undo;
+  // A board-only make leaves the node facts alone, so whether the side to move is in check
+  // and its slider lines (noted by generation) are known here for every move: said so to
+  // the compiler, the make's tests for unknown facts fall away.
+  constexpr bool boardOnly = M == MakeScope::BOARD;
+  if (boardOnly) sideToMoveInCheck(pos);
   for (int i = 0; i < count; ++i) {
+    assert(!boardOnly || (pos.checkState != CHECK_UNKNOWN && pos.sliderLines != SLIDER_LINES_UNKNOWN));
+    if (boardOnly && (pos.checkState == CHECK_UNKNOWN || pos.sliderLines == SLIDER_LINES_UNKNOWN))
+      __builtin_unreachable();
     if (!makeMoveAs<W, S, M>(pos, moves[i], undo)) continue;
     ++total;
     unmakeMove<W, M>(pos, undo);
