@@ -295,16 +295,77 @@ int generateTacticalMovesAs(const Position<W>& pos, Move* out) {
 
 namespace {
 
-// The row from which side s's pawns promote: row 1 for White, 6 for Black.
-template <int W, int s>
-constexpr SquareSet<W> promotingRow() {
-  SquareSet<W> set = {};
-  const int row = s == WHITE ? 1 : 6;
-  for (int q = row * W; q < row * W + W; ++q) set.words[q >> 6] |= uint64_t(1) << (q & 63);
+// A set of squares as one integer of the board's square sets, and back.
+template <int W>
+inline SquareBits<W> toBits(const SquareSet<W>& set) {
+  if constexpr (SquareSet<W>::WORDS == 1)
+    return set.words[0];
+  else
+    return SquareBits<W>(set.words[0]) | SquareBits<W>(set.words[1]) << 64;
+}
+
+// Squares of one row, or of every file but one edge file, as sets.
+template <int W>
+constexpr SquareBits<W> rowBits(int row) {
+  SquareBits<W> set = 0;
+  for (int q = row * W; q < row * W + W; ++q) set |= SquareBits<W>(1) << q;
   return set;
 }
+template <int W>
+constexpr SquareBits<W> fileBits(int file) {
+  SquareBits<W> set = 0;
+  for (int row = 0; row < 8; ++row) set |= SquareBits<W>(1) << (row * W + file);
+  return set;
+}
+template <int W>
+inline int popcount(SquareBits<W> set) {
+  if constexpr (Board<W>::N <= 64)
+    return std::popcount(set);
+  else
+    return std::popcount(uint64_t(set)) + std::popcount(uint64_t(set >> 64));
+}
+
+template <int W>
+inline constexpr SquareBits<W> ALL_SQUARES = (SquareBits<W>(1) << (Board<W>::N - 1) << 1) - 1;
+
+// The moves of side s's pawns of `pawns`, none of which promotes or may take en passant,
+// worked out for all of them at once from the occupied sets: each kind of step is one shift
+// of the set, masked by where it may land, and the squares are then read off. The moves
+// come step by step (captures towards the a-file, the other captures, pushes, double
+// pushes), each in order of target square: the same moves as the pawns give one by one.
+// Returns the new end, and the squares of the pawns with a move in `movers`.
 template <int W, int s>
-inline constexpr SquareSet<W> PROMOTING_ROW = promotingRow<W, s>();
+inline Move* addPawnMovesBySets(const Position<W>& pos, SquareBits<W> pawns, Move* o, SquareBits<W>& movers) {
+  using B = Board<W>;
+  using Bits = SquareBits<W>;
+  const Bits enemy = pos.occupied[1 - s];
+  const Bits empty = ~(pos.occupied[WHITE] | pos.occupied[BLACK]) & ALL_SQUARES<W>;
+  // White moves towards row 0 (a step lowers the square by W), Black towards row 7.
+  const auto forward = [](Bits set, int by) { return s == WHITE ? set >> by : set << by; };
+  const auto back = [](Bits set, int by) { return s == WHITE ? set << by : set >> by; };
+  constexpr int towardsA = s == WHITE ? W + 1 : W - 1, awayFromA = s == WHITE ? W - 1 : W + 1;
+  const Bits takesA = forward(pawns & ~fileBits<W>(0), towardsA) & enemy;
+  const Bits takesB = forward(pawns & ~fileBits<W>(W - 1), awayFromA) & enemy;
+  const Bits pushes = forward(pawns, W) & empty;
+  const Bits doubles = forward(pushes & rowBits<W>(s == WHITE ? 5 : 2), W) & empty;
+  movers = back(takesA, towardsA) | back(takesB, awayFromA) | back(pushes, W);
+  // The moves to the squares of `targets`, each from `by` squares back.
+  const auto add = [&o](Bits targets, int by, uint32_t flags) {
+    const auto addWord = [&o, by, flags](uint64_t word, int base) {
+      for (; word != 0; word &= word - 1) {
+        const int to = base + std::countr_zero(word);
+        *o++ = B::compose(s == WHITE ? to + by : to - by, to, 0, flags);
+      }
+    };
+    addWord(uint64_t(targets), 0);
+    if constexpr (B::N > 64) addWord(uint64_t(targets >> 64), 64);
+  };
+  add(takesA, towardsA, FLAG_CAPTURE);
+  add(takesB, awayFromA, FLAG_CAPTURE);
+  add(pushes, W, 0);
+  add(doubles, 2 * W, 0);
+  return o;
+}
 
 // Adds piece-list slot `slot` to the set when `has` says that its piece has a move.
 template <int W>
@@ -393,8 +454,28 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
   Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
   // A piece has a move when its moves moved the end on.
   SquareSet<W> movers = {};
+  // The pawns that may promote or take en passant are taken one by one, the others as a set.
+  // An en-passant capture needs an own pawn on a square from which an enemy pawn on the
+  // target would capture.
+  const PawnSteps& onTarget = geometry<W>.pawnSteps[1 - s][ep < 0 ? 0 : ep];
+  const PieceCode pawn = makeCode(s, PAWN);
+  const SquareBits<W> pawns = toBits(groups[0]);
+  SquareBits<W> special = pawns & rowBits<W>(s == WHITE ? 1 : 6);
+  if (ep >= 0)
+    for (const int q : onTarget.captures)
+      if (pos.board[q] == pawn) special |= squareBit<W>(q);
+  {
+    // At most four moves a pawn: two captures, a push and a double push.
+    const SquareBits<W> plain = pawns & ~special;
+    if (o + 4 * popcount<W>(plain) > roomy) return -1;
+    SquareBits<W> moved;
+    o = addPawnMovesBySets<W, s>(pos, plain, o, moved);
+    for (int w = 0; w < WORDS; ++w)
+      for (uint64_t bits = uint64_t(moved >> (64 * w)); bits != 0; bits &= bits - 1)
+        noteMover(movers, pos.pieceIndex[64 * w + std::countr_zero(bits)], true);
+  }
   for (int w = 0; w < WORDS; ++w) {
-    for (uint64_t bits = groups[0].words[w]; bits != 0; bits &= bits - 1) {
+    for (uint64_t bits = uint64_t(special >> (64 * w)); bits != 0; bits &= bits - 1) {
       if (o > roomy) return -1;
       const int p = 64 * w + std::countr_zero(bits);
       const Move* const start = o;
@@ -427,15 +508,7 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
   }
   facts.moverSlots = movers;
   facts.castlingCount = int(o - castling);
-  // An en-passant capture needs an own pawn on a square from which an enemy pawn on the
-  // target would capture.
-  const PawnSteps& onTarget = geometry<W>.pawnSteps[1 - s][ep < 0 ? 0 : ep];
-  const PieceCode pawn = makeCode(s, PAWN);
-  uint64_t promoting = 0;
-  for (int w = 0; w < WORDS; ++w) promoting |= groups[0].words[w] & PROMOTING_ROW<W, s>.words[w];
-  facts.mayBeSpecial =
-      promoting != 0 ||
-      (ep >= 0 && (pos.board[onTarget.captures[0]] == pawn || pos.board[onTarget.captures[1]] == pawn));
+  facts.mayBeSpecial = special != 0;
   return int(o - out);
 }
 

@@ -27,9 +27,12 @@ int generateMovesAs(const Position<W>& pos, Move* out);
 
 // The moves of generateMovesAs in another order, for a caller that wants all of them but
 // not their order (perft's last ply): the pieces are taken by group, first the pawns, then
-// knights and kings, then the other kinds, each group in square order, and castling comes
-// last. Runs of pieces of one kind, taken in an order that does not change with the piece
-// list's, keep the branches of generation predictable from one node to the next. Returns
+// knights and kings, then the other kinds, and castling comes last. The pawns that neither
+// promote nor may take en passant are taken together, their moves step by step from the
+// occupied sets (see addPawnMovesBySets), the other pawns one by one after them; the
+// pieces of the other groups come in square order, each with all its moves together. Runs
+// of pieces of one kind, taken in an order that does not change with the piece list's,
+// keep the branches of generation predictable from one node to the next. Returns
 // -1, with out holding nothing of use, for a position whose moves might not all fit: which
 // ones generateMovesAs keeps then depends on its order.
 template <int W, int s>

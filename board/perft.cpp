@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "board/attack.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 
@@ -15,7 +16,15 @@ template <int W, int S, MakeScope M>
 [[gnu::noinline, gnu::flatten]] uint64_t countAccepted(Position<W>& pos, const Move* moves, int count) {
   uint64_t total = 0;
   UndoRecord undo;
+  // A board-only make leaves the node facts alone, so whether the side to move is in check
+  // and its slider lines (noted by generation) are known here for every move: said so to
+  // the compiler, the make's tests for unknown facts fall away.
+  constexpr bool boardOnly = M == MakeScope::BOARD;
+  if (boardOnly) sideToMoveInCheck(pos);
   for (int i = 0; i < count; ++i) {
+    assert(!boardOnly || (pos.checkState != CHECK_UNKNOWN && pos.sliderLines != SLIDER_LINES_UNKNOWN));
+    if (boardOnly && (pos.checkState == CHECK_UNKNOWN || pos.sliderLines == SLIDER_LINES_UNKNOWN))
+      __builtin_unreachable();
     if (!makeMoveAs<W, S, M>(pos, moves[i], undo)) continue;
     ++total;
     unmakeMove<W, M>(pos, undo);
@@ -103,21 +112,33 @@ struct Rotation {
 };
 
 // Makes and takes back every move of a node in generation order, as perft's plain recursion
-// would at its last ply, for the piece list's sake only.
+// would at its last ply, for the piece list's sake only. Generation takes the pieces in list
+// order, all moves of one piece together, and castling last (moves[firstCastle .. count)
+// holds it). The moves are put in that order by their piece's square, in one pass that
+// keeps the order of each piece's own moves.
 template <int W, int S>
-void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count) {
+void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count, int firstCastle) {
   using B = Board<W>;
-  int32_t entryList[Position<W>::N];
-  std::memcpy(entryList, pos.pieceList, sizeof entryList);
+  constexpr int N = Position<W>::N;
+  int32_t entryList[N];
+  const int n = pos.pieceCount;
+  std::memcpy(entryList, pos.pieceList, sizeof(int32_t) * n);
+  // next[q]: where the next move of the piece on q goes in `order`.
+  int16_t next[N];
+  for (int slot = 0; slot < n; ++slot) next[entryList[slot]] = 0;
+  for (int i = 0; i < firstCastle; ++i) ++next[B::from(moves[i])];
+  for (int slot = 0, at = 0; slot < n; ++slot) {
+    const int moveCount = next[entryList[slot]];
+    next[entryList[slot]] = int16_t(at);
+    at += moveCount;
+  }
+  int16_t order[MOVE_LIST_CAPACITY];
+  for (int i = 0; i < firstCastle; ++i) order[next[B::from(moves[i])]++] = int16_t(i);
   UndoRecord undo;
-  // Pieces in list order as generation takes them; a piece's moves are together.
-  for (int slot = 0, n = pos.pieceCount; slot < n; ++slot)
-    for (int i = 0; i < count; ++i)
-      if (B::from(moves[i]) == entryList[slot] && (B::flags(moves[i]) & FLAG_CASTLE) == 0 &&
-          makeMoveAs<W, S>(pos, moves[i], undo))
-        unmakeMove(pos, undo);
-  for (int i = 0; i < count; ++i)
-    if ((B::flags(moves[i]) & FLAG_CASTLE) != 0 && makeMoveAs<W, S>(pos, moves[i], undo)) unmakeMove(pos, undo);
+  for (int k = 0; k < firstCastle; ++k)
+    if (makeMoveAs<W, S>(pos, moves[order[k]], undo)) unmakeMove(pos, undo);
+  for (int i = firstCastle; i < count; ++i)
+    if (makeMoveAs<W, S>(pos, moves[i], undo)) unmakeMove(pos, undo);
 }
 
 // The last ply: every move is made and unmade, and each one makeMove accepts counts as a
@@ -136,7 +157,7 @@ template <int W, int S>
   const Rotation<W> rotation(pos, moves, count, facts);
   if (rotation.enPassant) [[unlikely]] {
     const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, count);
-    replayInGenerationOrder<W, S>(pos, moves, count);
+    replayInGenerationOrder<W, S>(pos, moves, count, rotation.firstCastle);
     return total;
   }
   uint64_t total = countAccepted<W, S, BOARD>(pos, moves, rotation.firstCastle);

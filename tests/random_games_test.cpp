@@ -181,7 +181,8 @@ class Game {
   }
 
   // Generation by piece group lists the same moves, pawns first, then knights and kings,
-  // then the other kinds, castling last; within a group the pieces come in square order.
+  // then the other kinds, castling last; within the last two groups the pieces come in
+  // square order (the pawns' moves come step by step).
   void expectSameMovesByGroup(const std::vector<Move>& moves) {
     using B = Board<W>;
     const Position<W>& pos = engine_->position;
@@ -194,7 +195,7 @@ class Game {
       const int kind = kindOf(pos.board[B::from(byGroup[i])]);
       const int g = B::flags(byGroup[i]) & FLAG_CASTLE ? 3 : kind == PAWN ? 0 : kind == KNIGHT || kind == KING ? 1 : 2;
       EXPECT_GE(g, group) << "move " << i;
-      if (g == group && g < 3) {
+      if (g == group && (g == 1 || g == 2)) {
         EXPECT_GE(B::from(byGroup[i]), from) << "move " << i;
       }
       group = g, from = B::from(byGroup[i]);
