@@ -82,7 +82,7 @@ inline bool rayAttacks(const Position<W>& pos, int square, int direction, int si
 // direction d, as lineBit), for a caller that knows no slider can come from the others.
 // FromSets as for rayAttacks.
 template <int W, bool FromSets = true>
-inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 0xFF) {
+[[gnu::always_inline]] inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 0xFF) {
   const BoardGeometry<W>& g = geometry<W>;
   const int enemy = 1 - side;
   if (g.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
