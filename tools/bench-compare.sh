@@ -3,8 +3,9 @@
 # turn (A, B, A, B, ... for N rounds) pinned to one core, checks that every run prints the
 # same "Bench:" line (the same tree searched), and prints per build the min and median of
 # "Time:" and of nodes/s, and the ratios B/A. With --perft it times bench/perft-bench
-# --no-peers --runs 1 the same way, per position (orthodox and Capablanca start), and checks
-# that the perft counts agree.
+# --no-peers --runs 1 the same way, per position (orthodox and Capablanca start, Kiwipete),
+# and checks that the perft counts agree; a position only one build prints (Kiwipete, which
+# an old perft-bench lacks) is left out, and said so.
 #
 # Usage: tools/bench-compare.sh [-n ROUNDS] [-c CORE|none] [--perft] [--args 'ARGS'] [-v] [-k] A B
 #   A, B     a build folder (its bench/search-bench, or bench/perft-bench with --perft, is run)
@@ -99,7 +100,7 @@ awk -v perft="$PERFT" -v verbose="$VERBOSE" -v rounds="$ROUNDS" '
   perft && /^[A-Za-z]/ && !/^perft-bench/ { pos = $0; if (!(pos in seen)) { seen[pos] = 1; order[++npos] = pos } }
   perft && / tessark +depth / {
     val[side, pos, run] = $(NF - 4) + 0; count[side, pos, run] = $5; depth[pos] = $3
-    val[side, "total", run] += $(NF - 4) }
+    printed[side, pos] = 1 }
   END {
     bad = 0
     if (!perft) {
@@ -126,8 +127,23 @@ awk -v perft="$PERFT" -v verbose="$VERBOSE" -v rounds="$ROUNDS" '
       }
     } else {
       if (npos == 0) { print "  no perft lines found"; exit 2 }
+      # A position that only one build prints at all (Kiwipete, which an old perft-bench
+      # does not have) is left out of the comparison and of the sum.
+      for (i = 1; i <= npos; i++) {
+        pos = order[i]
+        if (("A", pos) in printed && ("B", pos) in printed) continue
+        printf "  %s: only %s prints it; left out\n", pos, ("A", pos) in printed ? "A" : "B"
+        skip[pos] = 1
+      }
+      for (r = 1; r <= rounds; r++) for (i = 1; i <= npos; i++) {
+        pos = order[i]
+        if (pos in skip) continue
+        if (("A", pos, r) in val) val["A", "total", r] += val["A", pos, r]
+        if (("B", pos, r) in val) val["B", "total", r] += val["B", pos, r]
+      }
       for (i = 1; i <= npos; i++) {
         pos = order[i]; ref = count["A", pos, 1]
+        if (pos in skip) continue
         for (s = 1; s <= 2; s++) for (r = 1; r <= rounds; r++) {
           side = s == 1 ? "A" : "B"
           if (!((side, pos, r) in count)) { printf "  NO COUNT from %s round %d for %s\n", side, r, pos; bad = 1 }
@@ -137,6 +153,7 @@ awk -v perft="$PERFT" -v verbose="$VERBOSE" -v rounds="$ROUNDS" '
       printf "  %-34s %-4s %10s %10s %10s %10s %8s %8s\n", "position", "", "min s", "median s", "max M/s", "med. M/s", "B/A min", "B/A med"
       for (i = 1; i <= npos + 1; i++) {
         pos = i <= npos ? order[i] : "total"
+        if (pos in skip) continue
         na = take("A", pos, ta); nb = take("B", pos, tb)
         if (!na || !nb) continue
         ma = minimum(ta, na); mb = minimum(tb, nb); da = median(ta, na); db = median(tb, nb)
