@@ -53,14 +53,6 @@ struct CodeFactsTable {
 };
 constexpr CodeFactsTable CODE_FACTS{};
 
-// The row of the king adjacency table for a king on `square`, or a row of zeros when that
-// king is missing (a set-up position in which it was taken): no piece stands next to it.
-template <int W>
-inline const uint8_t* kingNeighbours(int square) {
-  static constexpr uint8_t NONE[Board<W>::N] = {};
-  return square >= 0 ? geometry<W>.kingAdjacent[square] : NONE;
-}
-
 // The mobility tally of a square reached (see evaluate), indexed by the code on it with
 // the mover's colour bit flipped: one own piece takes 1 off the count, any piece 1 off
 // the empty squares.
@@ -114,8 +106,8 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
   // square reached adds one to both halves, less what STOP_TALLY says of the piece on it
   // (read with the piece's own colour bit flipped away). Both sums are linear, so each
   // walk's part is weighed on its own.
-  const uint8_t* const nearKing[2] = {kingNeighbours<W>(pos.kingSquare[BLACK]),
-                                      kingNeighbours<W>(pos.kingSquare[WHITE])};
+  // Each side's pieces read the adjacency row of the other side's king square.
+  const uint8_t* const nearKing[2] = {g.kingAdjacent[pos.kingSquare[BLACK]], g.kingAdjacent[pos.kingSquare[WHITE]]};
   const auto weigh = [&](int sq, PieceCode c, int tally) {
     const CodeFacts& f = CODE_FACTS.of[c];
     d += f.countWeight * (tally & 0xFFFF) + f.award * nearKing[colourOf(c)][sq] * (tally >> 16);

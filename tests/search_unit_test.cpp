@@ -535,9 +535,7 @@ TEST(Evaluation, TermsOnSmallPositions) {
   // Archbishop on i7 next to the king on j8: 12 empty squares (8 diagonal, 4 leaps) and
   // the king, 24 for every empty square.
   EXPECT_EQ(evaluateFen<10>("9k/8A1/10/10/10/10/10/K9 b - - 0 1"), -(800 + 2 * 13 + 12 * 24));
-  // Without a black king (a set-up position): no piece stands next to it. Its king square
-  // is -1, which read as a square of the adjacency table would put a rook on a1 next to
-  // the last square, h1 (j1).
+  // A set-up position without a black king: White's material and the rook's squares.
   EXPECT_EQ(evaluateFen<8>("4K3/8/8/8/8/8/8/R7 w - - 0 1"), 10000 + 500 + 42);
   EXPECT_EQ(evaluateFen<10>("5K4/10/10/10/10/10/10/R9 w - - 0 1"), 10000 + 500 + 3 * 16);
 }
