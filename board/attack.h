@@ -133,20 +133,11 @@ template <int W>
 // and a line through a square that was left may have opened onto it.
 template <int W>
 inline bool attackedAfterMove(const Position<W>& pos, int king, int side, Move move) {
-  using B = Board<W>;
   const BoardGeometry<W>& g = geometry<W>;
   const int enemy = 1 - side;
   if (g.kingAdjacent[king][pos.kingSquare[enemy]]) return true;
-  const int from = B::from(move), to = B::to(move);
-  int changed[4] = {from, to, 0, 0};
-  int count = 2;
-  if (B::flags(move) & FLAG_EN_PASSANT) {
-    changed[count++] = enPassantVictimSquare<W>(from, to);
-  } else if (B::flags(move) & FLAG_CASTLE) {
-    const CastlingRookSquares rook = castlingRookSquares<W>(to);
-    changed[count++] = rook.from;
-    changed[count++] = rook.to;
-  }
+  int changed[4];
+  const int count = changedSquares<W>(move, changed);
   const SquareCoord k = g.squareCoords[king];
   for (int i = 0; i < count; ++i) {
     const int q = changed[i];

@@ -118,6 +118,25 @@ inline int enPassantVictimSquare(int from, int to) {
   return from - geometry<W>.squareCoords[from].file + geometry<W>.squareCoords[to].file;
 }
 
+// The squares a move changes: from and to, and the pawn taken en passant or the rook's two
+// squares of castling. Returns their number.
+template <int W>
+inline int changedSquares(Move move, int (&squares)[4]) {
+  using B = Board<W>;
+  const int from = B::from(move), to = B::to(move);
+  squares[0] = from, squares[1] = to;
+  if (B::flags(move) & FLAG_EN_PASSANT) {
+    squares[2] = enPassantVictimSquare<W>(from, to);
+    return 3;
+  }
+  if (B::flags(move) & FLAG_CASTLE) {
+    const CastlingRookSquares rook = castlingRookSquares<W>(to);
+    squares[2] = rook.from, squares[3] = rook.to;
+    return 4;
+  }
+  return 2;
+}
+
 template <int W>
 void initBoardGeometry();
 

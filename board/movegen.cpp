@@ -317,13 +317,6 @@ constexpr SquareBits<W> fileBits(int file) {
   for (int row = 0; row < 8; ++row) set |= SquareBits<W>(1) << (row * W + file);
   return set;
 }
-template <int W>
-inline int popcount(SquareBits<W> set) {
-  if constexpr (Board<W>::N <= 64)
-    return std::popcount(set);
-  else
-    return std::popcount(uint64_t(set)) + std::popcount(uint64_t(set >> 64));
-}
 
 template <int W>
 inline constexpr SquareBits<W> ALL_SQUARES = (SquareBits<W>(1) << (Board<W>::N - 1) << 1) - 1;
@@ -382,25 +375,6 @@ constexpr int wordOf(int q) {
   return SquareSet<W>::WORDS == 1 ? 0 : q >> 6;
 }
 constexpr uint64_t bitOf(int q) { return uint64_t(1) << (q & 63); }
-
-// The squares a move changes: from and to, and the pawn taken en passant or the rook's two
-// squares of castling. Returns their number.
-template <int W>
-int changedSquares(Move move, int* squares) {
-  using B = Board<W>;
-  const int from = B::from(move), to = B::to(move);
-  squares[0] = from, squares[1] = to;
-  if (B::flags(move) & FLAG_EN_PASSANT) {
-    squares[2] = enPassantVictimSquare<W>(from, to);
-    return 3;
-  }
-  if (B::flags(move) & FLAG_CASTLE) {
-    const CastlingRookSquares rook = castlingRookSquares<W>(to);
-    squares[2] = rook.from, squares[3] = rook.to;
-    return 4;
-  }
-  return 2;
-}
 
 }  // namespace
 
@@ -467,7 +441,7 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
   {
     // At most four moves a pawn: two captures, a push and a double push.
     const SquareBits<W> plain = pawns & ~special;
-    if (o + 4 * popcount<W>(plain) > roomy) return -1;
+    if (o + 4 * squareCount<W>(plain) > roomy) return -1;
     SquareBits<W> moved;
     o = addPawnMovesBySets<W, s>(pos, plain, o, moved);
     for (int w = 0; w < WORDS; ++w)
@@ -536,33 +510,21 @@ int generateTacticalMoves(const Position<W>& pos, Move* out) {
                                  : generateTacticalMovesAs<W, BLACK>(pos, out);
 }
 
-template int generateMovesAs<8, WHITE>(const Position<8>&, Move*);
-template int generateMovesAs<8, BLACK>(const Position<8>&, Move*);
-template int generateMovesAs<10, WHITE>(const Position<10>&, Move*);
-template int generateMovesAs<10, BLACK>(const Position<10>&, Move*);
-template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*);
-template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*);
-template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*);
-template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*);
-template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*, GroupedMoveFacts<8>&);
-template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*, GroupedMoveFacts<8>&);
-template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*, GroupedMoveFacts<10>&);
-template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*, GroupedMoveFacts<10>&);
-template int generateMovesByGroupAs<8, WHITE>(const Position<8>&, Move*, GroupedMoveFacts<8>&, const PieceSets<8>&);
-template void gatherPieceSets<8, WHITE>(const Position<8>&, PieceSets<8>&);
-template void refreshPieceSets<8, WHITE>(const Position<8>&, PieceSets<8>&, Move);
-template int generateMovesByGroupAs<8, BLACK>(const Position<8>&, Move*, GroupedMoveFacts<8>&, const PieceSets<8>&);
-template void gatherPieceSets<8, BLACK>(const Position<8>&, PieceSets<8>&);
-template void refreshPieceSets<8, BLACK>(const Position<8>&, PieceSets<8>&, Move);
-template int generateMovesByGroupAs<10, WHITE>(const Position<10>&, Move*, GroupedMoveFacts<10>&, const PieceSets<10>&);
-template void gatherPieceSets<10, WHITE>(const Position<10>&, PieceSets<10>&);
-template void refreshPieceSets<10, WHITE>(const Position<10>&, PieceSets<10>&, Move);
-template int generateMovesByGroupAs<10, BLACK>(const Position<10>&, Move*, GroupedMoveFacts<10>&, const PieceSets<10>&);
-template void gatherPieceSets<10, BLACK>(const Position<10>&, PieceSets<10>&);
-template void refreshPieceSets<10, BLACK>(const Position<10>&, PieceSets<10>&, Move);
-template int generateMoves<8>(const Position<8>&, Move*);
-template int generateMoves<10>(const Position<10>&, Move*);
-template int generateTacticalMoves<8>(const Position<8>&, Move*);
-template int generateTacticalMoves<10>(const Position<10>&, Move*);
+#define TESSARK_INSTANTIATE_SIDE(W, S)                                                                             \
+  template int generateMovesAs<W, S>(const Position<W>&, Move*);                                                   \
+  template int generateMovesByGroupAs<W, S>(const Position<W>&, Move*);                                            \
+  template int generateMovesByGroupAs<W, S>(const Position<W>&, Move*, GroupedMoveFacts<W>&);                      \
+  template int generateMovesByGroupAs<W, S>(const Position<W>&, Move*, GroupedMoveFacts<W>&, const PieceSets<W>&); \
+  template void gatherPieceSets<W, S>(const Position<W>&, PieceSets<W>&);                                          \
+  template void refreshPieceSets<W, S>(const Position<W>&, PieceSets<W>&, Move);
+#define TESSARK_INSTANTIATE(W)                              \
+  TESSARK_INSTANTIATE_SIDE(W, WHITE)                        \
+  TESSARK_INSTANTIATE_SIDE(W, BLACK)                        \
+  template int generateMoves<W>(const Position<W>&, Move*); \
+  template int generateTacticalMoves<W>(const Position<W>&, Move*);
+TESSARK_INSTANTIATE(8)
+TESSARK_INSTANTIATE(10)
+#undef TESSARK_INSTANTIATE
+#undef TESSARK_INSTANTIATE_SIDE
 
 }  // namespace tessark

@@ -6,6 +6,7 @@
 // walk square by square, whose end a branch predicts badly.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -65,6 +66,15 @@ inline int highestSquare(SquareBits<W> set) {
     const int pickHigh = -int(high != 0);
     return (inLow & ~pickHigh) | (inHigh & pickHigh);
   }
+}
+
+// How many squares a set holds.
+template <int W>
+inline int squareCount(SquareBits<W> set) {
+  if constexpr (Board<W>::N <= 64)
+    return std::popcount(set);
+  else
+    return std::popcount(uint64_t(set)) + std::popcount(uint64_t(set >> 64));
 }
 
 // The geometry's directions (LINE_DX, LINE_DY) whose steps raise the square number: a ray
