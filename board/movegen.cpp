@@ -273,7 +273,130 @@ int generate(const Position<W>& pos, Move* out) {
   return int(o - out);
 }
 
+// The moves of a slider on p along the directions D, in turn. The stop of each ray comes
+// from the occupied sets: its first piece, else its last square, or p itself when the ray
+// is empty. The empty squares before it are written as quiet moves, the ray's whole room
+// copied at once (rayMoves), of which the end then takes as many as there are; the stop
+// is written as a capture and taken when it holds an enemy piece. So no branch depends on
+// where a ray stops. The writes past the end stay inside the room left for one piece's
+// moves (MAX_PIECE_MOVES: at most 30 moves and then one ray's room).
+//
+// With capturesOnly, only the captures.
+template <int W, int s, bool capturesOnly, int... D>
+inline Move* addRayMovesBySets(const Position<W>& pos, SquareBits<W> occupied, int p, Move* o) {
+  using B = Board<W>;
+  const BoardGeometry<W>& g = geometry<W>;
+  const auto ray = [&]<int d>(std::integral_constant<int, d>) {
+    const int to = firstStop<W, d>(occupied, p, g.raySets[p][d]);
+    const PieceCode stop = pos.board[to];
+    if constexpr (!capturesOnly) {
+      std::memcpy(o, rayMoves<W>.move[p][d], sizeof rayMoves<W>.move[p][d]);
+      o += g.distance[p][to] - (stop != 0) + (to == p);
+    }
+    *o = B::compose(p, to, 0, FLAG_CAPTURE);
+    o += isEnemy<s>(stop);
+  };
+  (ray(std::integral_constant<int, D>{}), ...);
+  return o;
+}
+
+// A knight's moves, or the knight's leaps of an archbishop or chancellor: all eight leaps of
+// the padded table, the padding being p itself, which is never a target.
+template <int W, int s, bool capturesOnly>
+inline Move* addKnightMovesBySets(const Position<W>& pos, int p, Move* o) {
+  using B = Board<W>;
+  for (const int t : knightLeaps<W>.square[p]) {
+    const PieceCode v = pos.board[t];
+    if constexpr (capturesOnly) {
+      *o = B::compose(p, t, 0, FLAG_CAPTURE);
+      o += isEnemy<s>(v);
+    } else {
+      *o = B::compose(p, t, 0, v != 0 ? FLAG_CAPTURE : 0);
+      o += isTarget<s>(v);
+    }
+  }
+  return o;
+}
+
+// The kind of an own piece's code c ^ (side to move << 7), and 0 for every other code.
+struct OwnKind {
+  uint8_t of[256];
+  constexpr OwnKind() : of() {
+    for (int kind = PAWN; kind <= KING; ++kind) of[kind] = uint8_t(kind);
+  }
+};
+inline constexpr OwnKind OWN_KIND{};
+
+// The moves of generate<W, s, capturesOnly>, kind by kind: a pass over the piece list puts
+// each own piece's square on the list of its kind, without a branch, and each kind's list
+// is then taken with code made for that kind. Generation by piece-list order instead
+// branches on every piece's kind, which follows no pattern the predictor can learn.
+// Returns -1 when the moves might not all fit into MOVE_LIST_CAPACITY (with room to spare
+// for the writes that do not count): which of them the full list keeps then depends on its
+// order.
+template <int W, int s, bool capturesOnly>
+int generateByKind(const Position<W>& pos, Move* out) {
+  constexpr int N = Board<W>::N;
+  constexpr uint32_t kinds = Board<W>::promotionKinds;
+  // Row 0 takes the enemy's pieces, which nobody reads.
+  uint8_t squares[KING + 1][N];
+  int counts[KING + 1] = {};
+  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
+  unsigned lines = 0;
+  for (int i = 0, n = pos.pieceCount; i < n; ++i) {
+    const int p = pos.pieceList[i];
+    const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
+    const int kind = OWN_KIND.of[c];
+    squares[kind][counts[kind]++] = uint8_t(p);
+    lines |= kingLines[p] & ENEMY_SLIDER_LINES.lines[c];
+  }
+  // The lines on which enemy sliders bear on the king square, which makeMove's legality
+  // test will want.
+  pos.sliderLines = int16_t(lines);
+  int bound = MOVE_BOUND[KING];
+  for (int kind = PAWN; kind < KING; ++kind) bound += counts[kind] * MOVE_BOUND[kind];
+  if (bound > MOVE_LIST_CAPACITY - MAX_PIECE_MOVES) return -1;
+
+  const SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
+  const int ep = enPassantTarget(pos);
+  Move* o = out;
+  const auto each = [&](int kind, auto add) {
+    for (int i = 0; i < counts[kind]; ++i) o = add(int(squares[kind][i]));
+  };
+  each(PAWN, [&](int p) { return addPawnMoves<W, s, capturesOnly>(pos, kinds, ep, p, o); });
+  each(KNIGHT, [&](int p) { return addKnightMovesBySets<W, s, capturesOnly>(pos, p, o); });
+  each(BISHOP, [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3>(pos, occupied, p, o); });
+  each(ROOK, [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 4, 5, 6, 7>(pos, occupied, p, o); });
+  each(ARCHBISHOP, [&](int p) {
+    o = addKnightMovesBySets<W, s, capturesOnly>(pos, p, o);
+    return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3>(pos, occupied, p, o);
+  });
+  each(CHANCELLOR, [&](int p) {
+    o = addKnightMovesBySets<W, s, capturesOnly>(pos, p, o);
+    return addRayMovesBySets<W, s, capturesOnly, 4, 5, 6, 7>(pos, occupied, p, o);
+  });
+  each(QUEEN,
+       [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3, 4, 5, 6, 7>(pos, occupied, p, o); });
+  each(KING, [&](int p) { return addLeaperMoves<W, s, capturesOnly>(pos, p, KING, o); });
+  if (mayCastle<W, s>(pos)) o = addCastlingMoves<W, s>(pos, o);
+  return int(o - out);
+}
+
 }  // namespace
+
+template <int W>
+int generateMovesByKind(const Position<W>& pos, Move* out) {
+  const int count =
+      pos.sideToMove == WHITE ? generateByKind<W, WHITE, false>(pos, out) : generateByKind<W, BLACK, false>(pos, out);
+  return count >= 0 ? count : generateMoves(pos, out);
+}
+
+template <int W>
+int generateTacticalMovesByKind(const Position<W>& pos, Move* out) {
+  const int count =
+      pos.sideToMove == WHITE ? generateByKind<W, WHITE, true>(pos, out) : generateByKind<W, BLACK, true>(pos, out);
+  return count >= 0 ? count : generateTacticalMoves(pos, out);
+}
 
 template <int W, int s>
 int generateMovesAs(const Position<W>& pos, Move* out) {
@@ -517,11 +640,13 @@ int generateTacticalMoves(const Position<W>& pos, Move* out) {
   template int generateMovesByGroupAs<W, S>(const Position<W>&, Move*, GroupedMoveFacts<W>&, const PieceSets<W>&); \
   template void gatherPieceSets<W, S>(const Position<W>&, PieceSets<W>&);                                          \
   template void refreshPieceSets<W, S>(const Position<W>&, PieceSets<W>&, Move);
-#define TESSARK_INSTANTIATE(W)                              \
-  TESSARK_INSTANTIATE_SIDE(W, WHITE)                        \
-  TESSARK_INSTANTIATE_SIDE(W, BLACK)                        \
-  template int generateMoves<W>(const Position<W>&, Move*); \
-  template int generateTacticalMoves<W>(const Position<W>&, Move*);
+#define TESSARK_INSTANTIATE(W)                                      \
+  TESSARK_INSTANTIATE_SIDE(W, WHITE)                                \
+  TESSARK_INSTANTIATE_SIDE(W, BLACK)                                \
+  template int generateMoves<W>(const Position<W>&, Move*);         \
+  template int generateTacticalMoves<W>(const Position<W>&, Move*); \
+  template int generateMovesByKind<W>(const Position<W>&, Move*);   \
+  template int generateTacticalMovesByKind<W>(const Position<W>&, Move*);
 TESSARK_INSTANTIATE(8)
 TESSARK_INSTANTIATE(10)
 #undef TESSARK_INSTANTIATE

@@ -1,7 +1,8 @@
 // Pseudo-legal move generation in a fixed, reproducible order: the pieces in piece-list
 // order (pawns: captures left then right, push, double push; other kinds: their table
 // walk), then castling king side before queen side. Whether a move leaves the own king
-// attacked is left to makeMove. The search's move order starts from this order.
+// attacked is left to makeMove. The root's move list starts from this order; every other
+// node of the search orders its moves by the whole move word, whatever order they come in.
 #pragma once
 
 #include "board/position.h"
@@ -20,6 +21,16 @@ int generateMoves(const Position<W>& pos, Move* out);
 // castling), in the order generateMoves gives them: the quiescence search's moves.
 template <int W>
 int generateTacticalMoves(const Position<W>& pos, Move* out);
+
+// The moves of generateMoves and of generateTacticalMoves, in another order: kind by kind
+// (pawns, knights, bishops, rooks, archbishops, chancellors, queens, the king, castling),
+// the pieces of each kind in piece-list order. For a caller that wants the moves but not
+// their order: the search orders every list by the whole move word. A position whose
+// moves might not all fit gets the list of generateMoves (or generateTacticalMoves).
+template <int W>
+int generateMovesByKind(const Position<W>& pos, Move* out);
+template <int W>
+int generateTacticalMovesByKind(const Position<W>& pos, Move* out);
 
 // generateMoves when the caller knows that s is the side to move.
 template <int W, int s>

@@ -126,6 +126,8 @@ void buildMoveTables() {
     for (const int t : walkLeaps<W>(KNIGHT, s)) knightLeaps<W>.square[s][count++] = uint8_t(t);
     knightLeaps<W>.count[s] = uint8_t(count);
     while (count < 8) knightLeaps<W>.square[s][count++] = uint8_t(s);
+    for (int d = 0; d < 8; ++d)
+      for (int i = 0; i < W; ++i) rayMoves<W>.move[s][d][i] = Board<W>::compose(s, geometry<W>.raySquares[s][d][i]);
   }
 }
 

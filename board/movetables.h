@@ -143,6 +143,16 @@ struct KnightLeaps {
 template <int W>
 inline KnightLeaps<W> knightLeaps;
 
+// The quiet moves along each ray of the geometry (raySquares), nearest first, as move words,
+// for a generator that copies a whole ray's room at once and keeps as many as are empty.
+// The words past a ray's length are never kept.
+template <int W>
+struct RayMoves {
+  Move move[Board<W>::N][8][W];
+};
+template <int W>
+inline RayMoves<W> rayMoves;
+
 // Descriptor bytes, read in pairs: (dx, dy) a leap; (127, m) then (dx, dy) a ray;
 // (127, 127) the end. dy = +1 points towards the first rank.
 extern const int8_t* const MOVE_DESCRIPTORS[9];

@@ -39,7 +39,9 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
                 const uint8_t* history, bool tacticalOnly) {
   using B = Board<W>;
   Position<W>& pos = engine.position;
-  list.count = tacticalOnly ? generateTacticalMoves(pos, list.moves) : generateMoves(pos, list.moves);
+  // The list is handed out in the order of the whole words, so the order in which the
+  // generator writes the moves does not matter.
+  list.count = tacticalOnly ? generateTacticalMovesByKind(pos, list.moves) : generateMovesByKind(pos, list.moves);
   const int base = B::maxScore >> 1;
   const int half = base / 2;
   int kept = 0;

@@ -238,6 +238,13 @@ TEST(MoveGeneration, CrowdedBoards) {
     Move tactical[MOVE_LIST_CAPACITY];
     const int n = generateTacticalMoves(engine->position, tactical);
     EXPECT_EQ(std::vector<Move>(tactical, tactical + n), expected);
+    // Generation kind by kind, which leaves fewer moves' room for its spare writes, hands
+    // such boards on to the lists above.
+    EXPECT_EQ(generateTacticalMovesByKind(engine->position, tactical), n);
+    EXPECT_EQ(std::vector<Move>(tactical, tactical + n), expected);
+    std::vector<Move> byKind(MOVE_LIST_CAPACITY);
+    byKind.resize(size_t(generateMovesByKind(engine->position, byKind.data())));
+    EXPECT_EQ(byKind, generatedList(*engine));
   }
 }
 

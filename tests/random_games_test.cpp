@@ -152,6 +152,7 @@ class Game {
     const int count = int(moves.size());
     expectSameMovesByGroup(moves);
     expectTacticalMovesAreTheNonQuietOnes(moves);
+    expectSameMovesByKind(moves);
     const Snapshot<W> before(pos);
     std::vector<Move> legal;
     for (int i = 0; i < count; ++i) {
@@ -218,6 +219,31 @@ class Game {
     const int n = generateTacticalMoves(pos, tactical);
     EXPECT_EQ(std::vector<Move>(tactical, tactical + n), expected);
     EXPECT_EQ(pos.sliderLines, lines);
+  }
+
+  // Generation kind by kind lists the same moves in another order, the tactical one the
+  // same moves as the non-quiet ones of the full list; both note the same slider lines for
+  // the legality test and write nothing past the list's room.
+  void expectSameMovesByKind(const std::vector<Move>& moves) {
+    const Position<W>& pos = engine_->position;
+    const int16_t lines = pos.sliderLines;
+    constexpr Move GUARD = 0xA5A5A5A5u;
+    std::vector<Move> all(moves), tactical;
+    for (const Move m : moves)
+      if (!Board<W>::isQuiet(m)) tactical.push_back(m);
+    for (const bool tacticalOnly : {false, true}) {
+      std::vector<Move> buffer(MOVE_LIST_CAPACITY + 64, GUARD);
+      const int n =
+          tacticalOnly ? generateTacticalMovesByKind(pos, buffer.data()) : generateMovesByKind(pos, buffer.data());
+      for (size_t i = size_t(MOVE_LIST_CAPACITY); i < buffer.size(); ++i)
+        ASSERT_EQ(buffer[i], GUARD) << "written past the list's room at " << i;
+      buffer.resize(size_t(n));
+      std::vector<Move>& expected = tacticalOnly ? tactical : all;
+      std::sort(buffer.begin(), buffer.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(buffer, expected) << (tacticalOnly ? "tactical" : "all");
+      EXPECT_EQ(pos.sliderLines, lines);
+    }
   }
 
   std::unique_ptr<Engine<W>> engine_;
