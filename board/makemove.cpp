@@ -182,6 +182,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     pos.board[from] = 0;
     if constexpr (full) {
       pos.occupied[s] ^= squareBit<W>(from) | squareBit<W>(to);
+      pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from) | squareBit<W>(to);
       removeFromPieceList(pos, from);
       appendToPieceList(pos, to);
       if (kind == PAWN) {
@@ -213,6 +214,8 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     if constexpr (full) {
       // The four squares are distinct: the king and the rook start on their own squares.
       pos.occupied[s] ^= squareBit<W>(from) | squareBit<W>(to) | squareBit<W>(rookFrom) | squareBit<W>(rookTo);
+      pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from) | squareBit<W>(to);
+      pos.pieces[pieceSetOf(rook)] ^= squareBit<W>(rookFrom) | squareBit<W>(rookTo);
       removeFromPieceList(pos, from);
       removeFromPieceList(pos, rookFrom);
       appendToPieceList(pos, to);
@@ -230,6 +233,9 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     if constexpr (full) {
       hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(victim, to);
       pos.occupied[s] ^= squareBit<W>(from) | squareBit<W>(to);
+      // An empty target goes to the spare entry.
+      pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from);
+      pos.pieces[pieceSetOf(victim)] ^= squareBit<W>(to);
       if (victim != 0) {
         pos.occupied[s ^ 1] ^= squareBit<W>(to);
         const int v = pieceValue[kindOf(victim)];
@@ -259,13 +265,17 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
       pos.board[captured] = 0;
       if constexpr (full) {
         pos.occupied[s ^ 1] ^= squareBit<W>(captured);
+        pos.pieces[pieceSetOf(pawn)] ^= squareBit<W>(captured);
         removeFromPieceList(pos, captured);
         pos.material += sign * pieceValue[PAWN];
       }
     }
     const PieceCode placed = promotion != 0 ? PieceCode((p & BLACK_BIT) | promotion) : p;
     pos.board[to] = placed;
-    if constexpr (full) hash ^= pieceKey<W>(placed, to);
+    if constexpr (full) {
+      hash ^= pieceKey<W>(placed, to);
+      pos.pieces[pieceSetOf(placed)] ^= squareBit<W>(to);
+    }
     pos.board[from] = 0;
     if constexpr (full) {
       if (victim == 0) appendToPieceList(pos, to);
@@ -308,6 +318,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
       const int slot = pos.pieceIndex[c[1].square];
       pos.pieceList[slot] = c[0].square;
       pos.pieceIndex[c[0].square] = slot;
+      pos.pieces[pieceSetOf(c[0].oldCode)] ^= squareBit<W>(c[0].square) | squareBit<W>(c[1].square);
     }
     pos.board[c[0].square] = c[0].oldCode;
     pos.board[c[1].square] = 0;
@@ -318,6 +329,9 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
     const int square = undo.changes[i].square;
     const PieceCode old = undo.changes[i].oldCode;
     if constexpr (full) {
+      // The squares of the changes are distinct; empty ones touch the spare entry.
+      pos.pieces[pieceSetOf(pos.board[square])] ^= squareBit<W>(square);
+      pos.pieces[pieceSetOf(old)] ^= squareBit<W>(square);
       if ((pos.board[square] != 0) != (old != 0)) {
         if (old != 0)
           appendToPieceList(pos, square);

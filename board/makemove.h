@@ -2,10 +2,10 @@
 // keeping the hash, material sums, piece list and king squares up to date through a few
 // small helpers, pushes the previous key onto the game history, and takes the move back
 // itself when it leaves the mover's king attacked (then it returns false). unmakeMove
-// restores the scalars and the occupied sets from the undo record and replays the recorded square changes, in
-// the order they were recorded, back onto the board, which rebuilds the piece list and
-// king squares (a quiet move of a piece other than the king takes a shortcut to the same
-// result).
+// restores the scalars and the occupied sets from the undo record and replays the
+// recorded square changes, in the order they were recorded, back onto the board, which
+// rebuilds the piece list, the sets of each code's pieces and the king squares (a quiet
+// move of a piece other than the king takes a shortcut to the same result).
 //
 // The legality test is exact but mostly cheap: when the mover was not in check (known once
 // per position, see sideToMoveInCheck) and moves a piece other than the king without en
@@ -60,7 +60,7 @@ inline void removeFromPieceList(Position<W>& pos, int square) {
 // How much of the position a make keeps up to date. FULL: all of it. BOARD: the board and
 // the king squares, all that the legality test reads, for a caller that makes a move only
 // to count it and takes it straight back (perft's last ply). The hash, the scalars, the node
-// facts, the history, the piece list and the occupied sets then keep their values from
+// facts, the history, the piece list and the square sets then keep their values from
 // before the move, so the position between make and unmake is not a consistent one:
 // nothing but unmake (with the same scope) may look at it, and the legality test reads the
 // board only. Unmake has only the board and the king squares to restore.

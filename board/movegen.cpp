@@ -318,50 +318,51 @@ inline Move* addKnightMovesBySets(const Position<W>& pos, int p, Move* o) {
   return o;
 }
 
-// The kind of an own piece's code c ^ (side to move << 7), and 0 for every other code.
-struct OwnKind {
-  uint8_t of[256];
-  constexpr OwnKind() : of() {
-    for (int kind = PAWN; kind <= KING; ++kind) of[kind] = uint8_t(kind);
-  }
-};
-inline constexpr OwnKind OWN_KIND{};
-
-// The moves of generate<W, s, capturesOnly>, kind by kind: a pass over the piece list puts
-// each own piece's square on the list of its kind, without a branch, and each kind's list
-// is then taken with code made for that kind. Generation by piece-list order instead
+// The moves of generate<W, s, capturesOnly>, kind by kind from the position's sets of each
+// code's pieces, each kind taken with code made for it: generation in piece-list order
 // branches on every piece's kind, which follows no pattern the predictor can learn.
-// Returns -1 when the moves might not all fit into MOVE_LIST_CAPACITY (with room to spare
-// for the writes that do not count): which of them the full list keeps then depends on its
-// order.
+// Returns -1 when the moves might not all fit into MOVE_LIST_CAPACITY: which of them the
+// full list keeps then depends on its order. (The full generation stops writing moves
+// when less than one piece's room is left; the tactical one adds up what the full list
+// could hold, as generate does.)
 template <int W, int s, bool capturesOnly>
 int generateByKind(const Position<W>& pos, Move* out) {
-  constexpr int N = Board<W>::N;
   constexpr uint32_t kinds = Board<W>::promotionKinds;
-  // Row 0 takes the enemy's pieces, which nobody reads.
-  uint8_t squares[KING + 1][N];
-  int counts[KING + 1] = {};
-  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
-  unsigned lines = 0;
-  for (int i = 0, n = pos.pieceCount; i < n; ++i) {
-    const int p = pos.pieceList[i];
-    const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
-    const int kind = OWN_KIND.of[c];
-    squares[kind][counts[kind]++] = uint8_t(p);
-    lines |= kingLines[p] & ENEMY_SLIDER_LINES.lines[c];
-  }
+  const BoardGeometry<W>& g = geometry<W>;
+  const SquareBits<W>* const pieces = pos.pieces;
   // The lines on which enemy sliders bear on the king square, which makeMove's legality
-  // test will want.
-  pos.sliderLines = int16_t(lines);
-  int bound = MOVE_BOUND[KING];
-  for (int kind = PAWN; kind < KING; ++kind) bound += counts[kind] * MOVE_BOUND[kind];
-  if (bound > MOVE_LIST_CAPACITY - MAX_PIECE_MOVES) return -1;
+  // test will want: a line's bit when the ray from the king holds an enemy slider that
+  // moves along it, blocked or not.
+  {
+    const auto enemy = [&](int kind) { return pieces[pieceSetOf(1 - s, kind)]; };
+    const SquareBits<W> diagonal = enemy(BISHOP) | enemy(ARCHBISHOP) | enemy(QUEEN);
+    const SquareBits<W> line = enemy(ROOK) | enemy(CHANCELLOR) | enemy(QUEEN);
+    const RaySet<W>* const rays = g.raySets[pos.kingSquare[s]];
+    unsigned lines = 0;
+    forEachDirection<0, 8>([&](auto direction) {
+      constexpr int d = decltype(direction)::value;
+      lines |= unsigned((rays[d].squares & (d < 4 ? diagonal : line)) != 0) << d;
+    });
+    pos.sliderLines = int16_t(lines);
+  }
 
   const SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
   const int ep = enPassantTarget(pos);
   Move* o = out;
+  Move* const roomy = out + (MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
+  int fullBound = 0;
+  bool overflow = false;
   const auto each = [&](int kind, auto add) {
-    for (int i = 0; i < counts[kind]; ++i) o = add(int(squares[kind][i]));
+    forEachSquare<W>(pieces[pieceSetOf(s, kind)], [&](int p) {
+      if constexpr (capturesOnly) {
+        fullBound += MOVE_BOUND[kind];
+      } else if (o > roomy) [[unlikely]] {
+        // What is written from here on is thrown away; start it over inside the room.
+        overflow = true;
+        o = out;
+      }
+      o = add(p);
+    });
   };
   each(PAWN, [&](int p) { return addPawnMoves<W, s, capturesOnly>(pos, kinds, ep, p, o); });
   each(KNIGHT, [&](int p) { return addKnightMovesBySets<W, s, capturesOnly>(pos, p, o); });
@@ -378,6 +379,7 @@ int generateByKind(const Position<W>& pos, Move* out) {
   each(QUEEN,
        [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3, 4, 5, 6, 7>(pos, occupied, p, o); });
   each(KING, [&](int p) { return addLeaperMoves<W, s, capturesOnly>(pos, p, KING, o); });
+  if (capturesOnly ? fullBound > MOVE_LIST_CAPACITY : overflow || o > roomy) return -1;
   if (mayCastle<W, s>(pos)) o = addCastlingMoves<W, s>(pos, o);
   return int(o - out);
 }

@@ -146,10 +146,12 @@ template <int W>
 void buildPieceList(Position<W>& pos) {
   pos.pieceCount = 0;
   pos.occupied[WHITE] = pos.occupied[BLACK] = 0;
+  for (SquareBits<W>& set : pos.pieces) set = 0;
   for (int s = 0; s < Board<W>::N; ++s) {
     const PieceCode c = pos.board[s];
     if (c == 0) continue;
     pos.occupied[colourOf(c)] |= squareBit<W>(s);
+    pos.pieces[pieceSetOf(c)] |= squareBit<W>(s);
     if (kindOf(c) == KING) pos.kingSquare[colourOf(c)] = s;
     pos.pieceIndex[s] = pos.pieceCount;
     pos.pieceList[pos.pieceCount++] = s;
@@ -188,11 +190,12 @@ bool positionIsConsistent(const Position<W>& pos) {
   if (pos.pieceCount < 0 || pos.pieceCount > N) return false;
   int occupied = 0, kings[2] = {0, 0}, kingAt[2] = {-1, -1};
   int material = 0, pieceMaterial = 0;
-  SquareBits<W> colours[2] = {0, 0};
+  SquareBits<W> colours[2] = {0, 0}, pieces[PIECE_SETS] = {};
   for (int s = 0; s < N; ++s) {
     const PieceCode c = pos.board[s];
     if (c == 0) continue;
     colours[colourOf(c)] |= squareBit<W>(s);
+    pieces[pieceSetOf(c)] |= squareBit<W>(s);
     const int kind = kindOf(c);
     if (kind < PAWN || kind > KING) return false;
     ++occupied;
@@ -205,6 +208,8 @@ bool positionIsConsistent(const Position<W>& pos) {
   }
   if (occupied != pos.pieceCount) return false;
   if (colours[WHITE] != pos.occupied[WHITE] || colours[BLACK] != pos.occupied[BLACK]) return false;
+  for (int set = 1; set < PIECE_SETS; ++set)
+    if (pieces[set] != pos.pieces[set]) return false;
   for (int colour = 0; colour < 2; ++colour)
     if (kings[colour] == 1 && pos.kingSquare[colour] != kingAt[colour]) return false;
   if (pos.castlingRights[0] > 3 || pos.castlingRights[1] > 3 || pos.sideToMove > 1) return false;

@@ -1,8 +1,8 @@
 // The position of one engine and its set-up from FEN text.
 //
 // Besides the board, a position keeps derived state up to date move by move: the piece
-// list with pieceIndex, both king squares, the occupied squares of each colour, the two
-// material sums and the hash key. Set-up
+// list with pieceIndex, both king squares, the occupied squares of each colour and of each
+// piece code, the two material sums and the hash key. Set-up
 // is the only place that computes them from scratch; positionIsConsistent recomputes them
 // to check what make and unmake maintain.
 #pragma once
@@ -50,6 +50,12 @@ struct NodeFacts {
 };
 static_assert(sizeof(NodeFacts) == 8);
 
+// The entry of Position::pieces for a piece code: White's kinds at 1 .. 8, Black's at
+// 9 .. 16, and the empty square at 0.
+constexpr int PIECE_SETS = 17;
+constexpr int pieceSetOf(PieceCode c) { return (c & 15) + ((c >> 7) << 3); }
+constexpr int pieceSetOf(int colour, int kind) { return kind + 8 * colour; }
+
 // The two bases are the parts that make and unmake copy whole; their fields read as the
 // position's own (pos.hash, pos.checkState).
 template <int W>
@@ -69,6 +75,9 @@ struct Position : PositionScalars, NodeFacts {
   int32_t kingSquare[2];
   // The squares each colour's pieces stand on.
   SquareBits<W> occupied[2];
+  // The squares of each code's pieces, by pieceSetOf; entry 0 (empty squares) is a spare
+  // that make and unmake write to freely and nobody reads.
+  SquareBits<W> pieces[PIECE_SETS];
   uint64_t history[HISTORY_CAPACITY];  // keys of the positions before each move made
 };
 
@@ -93,7 +102,8 @@ void computeMaterial(Position<W>& pos);
 template <int W>
 uint64_t computeHash(const Position<W>& pos);
 
-// True when the piece list, pieceIndex, king squares, material sums and hash agree with
+// True when the piece list, pieceIndex, the square sets, king squares, material sums and
+// hash agree with
 // the board (a king square is only checked when that colour has exactly one king).
 template <int W>
 bool positionIsConsistent(const Position<W>& pos);

@@ -77,6 +77,13 @@ inline int squareCount(SquareBits<W> set) {
     return std::popcount(uint64_t(set)) + std::popcount(uint64_t(set >> 64));
 }
 
+// f(square) for each square of a set, lowest first. One loop on either width, so that its
+// end is one branch.
+template <int W, class F>
+inline void forEachSquare(SquareBits<W> set, F&& f) {
+  for (; set != 0; set &= set - 1) f(lowestSquare<W>(set));
+}
+
 // The geometry's directions (LINE_DX, LINE_DY) whose steps raise the square number: a ray
 // in one of them meets its nearest square as its lowest bit, in the others as its highest.
 constexpr bool RAY_ASCENDS[8] = {true, false, true, false, true, false, false, true};

@@ -238,13 +238,20 @@ TEST(MoveGeneration, CrowdedBoards) {
     Move tactical[MOVE_LIST_CAPACITY];
     const int n = generateTacticalMoves(engine->position, tactical);
     EXPECT_EQ(std::vector<Move>(tactical, tactical + n), expected);
-    // Generation kind by kind, which leaves fewer moves' room for its spare writes, hands
-    // such boards on to the lists above.
+    // Tactical generation kind by kind hands such boards on to the list above; the full
+    // one still finds room for all their moves, in its own order, and writes nothing past
+    // the room.
     EXPECT_EQ(generateTacticalMovesByKind(engine->position, tactical), n);
     EXPECT_EQ(std::vector<Move>(tactical, tactical + n), expected);
-    std::vector<Move> byKind(MOVE_LIST_CAPACITY);
-    byKind.resize(size_t(generateMovesByKind(engine->position, byKind.data())));
-    EXPECT_EQ(byKind, generatedList(*engine));
+    std::vector<Move> byKind(MOVE_LIST_CAPACITY + 64, GUARD);
+    const int all = generateMovesByKind(engine->position, byKind.data());
+    for (size_t i = size_t(MOVE_LIST_CAPACITY); i < byKind.size(); ++i)
+      ASSERT_EQ(byKind[i], GUARD) << "written past the room of MOVE_LIST_CAPACITY moves at " << i;
+    byKind.resize(size_t(all));
+    std::vector<Move> full = generatedList(*engine);
+    std::sort(byKind.begin(), byKind.end());
+    std::sort(full.begin(), full.end());
+    EXPECT_EQ(byKind, full);
   }
 }
 
