@@ -318,6 +318,73 @@ inline Move* addKnightMovesBySets(const Position<W>& pos, int p, Move* o) {
   return o;
 }
 
+// A set of squares as one integer of the board's square sets, and back.
+template <int W>
+inline SquareBits<W> toBits(const SquareSet<W>& set) {
+  if constexpr (SquareSet<W>::WORDS == 1)
+    return set.words[0];
+  else
+    return SquareBits<W>(set.words[0]) | SquareBits<W>(set.words[1]) << 64;
+}
+
+// Squares of one row, or of every file but one edge file, as sets.
+template <int W>
+constexpr SquareBits<W> rowBits(int row) {
+  SquareBits<W> set = 0;
+  for (int q = row * W; q < row * W + W; ++q) set |= SquareBits<W>(1) << q;
+  return set;
+}
+template <int W>
+constexpr SquareBits<W> fileBits(int file) {
+  SquareBits<W> set = 0;
+  for (int row = 0; row < 8; ++row) set |= SquareBits<W>(1) << (row * W + file);
+  return set;
+}
+
+template <int W>
+inline constexpr SquareBits<W> ALL_SQUARES = (SquareBits<W>(1) << (Board<W>::N - 1) << 1) - 1;
+
+// The moves of side s's pawns of `pawns`, none of which promotes or may take en passant,
+// worked out for all of them at once from the occupied sets: each kind of step is one shift
+// of the set, masked by where it may land, and the squares are then read off. The moves
+// come step by step (captures towards the a-file, the other captures, pushes, double
+// pushes), each in order of target square: the same moves as the pawns give one by one.
+// Returns the new end, and the squares of the pawns with a move in `movers`.
+template <int W, int s, bool capturesOnly = false>
+inline Move* addPawnMovesBySets(const Position<W>& pos, SquareBits<W> pawns, Move* o, SquareBits<W>& movers) {
+  using B = Board<W>;
+  using Bits = SquareBits<W>;
+  const Bits enemy = pos.occupied[1 - s];
+  const Bits empty = ~(pos.occupied[WHITE] | pos.occupied[BLACK]) & ALL_SQUARES<W>;
+  // White moves towards row 0 (a step lowers the square by W), Black towards row 7.
+  const auto forward = [](Bits set, int by) { return s == WHITE ? set >> by : set << by; };
+  const auto back = [](Bits set, int by) { return s == WHITE ? set << by : set >> by; };
+  constexpr int towardsA = s == WHITE ? W + 1 : W - 1, awayFromA = s == WHITE ? W - 1 : W + 1;
+  const Bits takesA = forward(pawns & ~fileBits<W>(0), towardsA) & enemy;
+  const Bits takesB = forward(pawns & ~fileBits<W>(W - 1), awayFromA) & enemy;
+  const Bits pushes = forward(pawns, W) & empty;
+  const Bits doubles = forward(pushes & rowBits<W>(s == WHITE ? 5 : 2), W) & empty;
+  movers = back(takesA, towardsA) | back(takesB, awayFromA) | back(pushes, W);
+  // The moves to the squares of `targets`, each from `by` squares back.
+  const auto add = [&o](Bits targets, int by, uint32_t flags) {
+    const auto addWord = [&o, by, flags](uint64_t word, int base) {
+      for (; word != 0; word &= word - 1) {
+        const int to = base + std::countr_zero(word);
+        *o++ = B::compose(s == WHITE ? to + by : to - by, to, 0, flags);
+      }
+    };
+    addWord(uint64_t(targets), 0);
+    if constexpr (B::N > 64) addWord(uint64_t(targets >> 64), 64);
+  };
+  add(takesA, towardsA, FLAG_CAPTURE);
+  add(takesB, awayFromA, FLAG_CAPTURE);
+  if constexpr (!capturesOnly) {
+    add(pushes, W, 0);
+    add(doubles, 2 * W, 0);
+  }
+  return o;
+}
+
 // The moves of generate<W, s, capturesOnly>, kind by kind from the position's sets of each
 // code's pieces, each kind taken with code made for it: generation in piece-list order
 // branches on every piece's kind, which follows no pattern the predictor can learn.
@@ -364,7 +431,23 @@ int generateByKind(const Position<W>& pos, Move* out) {
       o = add(p);
     });
   };
-  each(PAWN, [&](int p) { return addPawnMoves<W, s, capturesOnly>(pos, kinds, ep, p, o); });
+  // The pawns that may promote or take en passant one by one, the others all at once. An
+  // en-passant capture needs an own pawn on a square from which an enemy pawn on the
+  // target would capture.
+  {
+    const SquareBits<W> pawns = pieces[pieceSetOf(s, PAWN)];
+    SquareBits<W> special = pawns & rowBits<W>(s == WHITE ? 1 : 6);
+    if (ep >= 0)
+      for (const int q : geometry<W>.pawnSteps[1 - s][ep].captures)
+        if (pos.board[q] == makeCode(s, PAWN)) special |= squareBit<W>(q);
+    SquareBits<W> movers;
+    o = addPawnMovesBySets<W, s, capturesOnly>(pos, pawns & ~special, o, movers);
+    forEachSquare<W>(special, [&](int p) {
+      if constexpr (capturesOnly) fullBound += MOVE_BOUND[PAWN];
+      o = addPawnMoves<W, s, capturesOnly>(pos, kinds, ep, p, o);
+    });
+    if constexpr (capturesOnly) fullBound += MOVE_BOUND[PAWN] * squareCount<W>(pawns & ~special);
+  }
   each(KNIGHT, [&](int p) { return addKnightMovesBySets<W, s, capturesOnly>(pos, p, o); });
   each(BISHOP, [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3>(pos, occupied, p, o); });
   each(ROOK, [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 4, 5, 6, 7>(pos, occupied, p, o); });
@@ -419,71 +502,6 @@ int generateTacticalMovesAs(const Position<W>& pos, Move* out) {
 }
 
 namespace {
-
-// A set of squares as one integer of the board's square sets, and back.
-template <int W>
-inline SquareBits<W> toBits(const SquareSet<W>& set) {
-  if constexpr (SquareSet<W>::WORDS == 1)
-    return set.words[0];
-  else
-    return SquareBits<W>(set.words[0]) | SquareBits<W>(set.words[1]) << 64;
-}
-
-// Squares of one row, or of every file but one edge file, as sets.
-template <int W>
-constexpr SquareBits<W> rowBits(int row) {
-  SquareBits<W> set = 0;
-  for (int q = row * W; q < row * W + W; ++q) set |= SquareBits<W>(1) << q;
-  return set;
-}
-template <int W>
-constexpr SquareBits<W> fileBits(int file) {
-  SquareBits<W> set = 0;
-  for (int row = 0; row < 8; ++row) set |= SquareBits<W>(1) << (row * W + file);
-  return set;
-}
-
-template <int W>
-inline constexpr SquareBits<W> ALL_SQUARES = (SquareBits<W>(1) << (Board<W>::N - 1) << 1) - 1;
-
-// The moves of side s's pawns of `pawns`, none of which promotes or may take en passant,
-// worked out for all of them at once from the occupied sets: each kind of step is one shift
-// of the set, masked by where it may land, and the squares are then read off. The moves
-// come step by step (captures towards the a-file, the other captures, pushes, double
-// pushes), each in order of target square: the same moves as the pawns give one by one.
-// Returns the new end, and the squares of the pawns with a move in `movers`.
-template <int W, int s>
-inline Move* addPawnMovesBySets(const Position<W>& pos, SquareBits<W> pawns, Move* o, SquareBits<W>& movers) {
-  using B = Board<W>;
-  using Bits = SquareBits<W>;
-  const Bits enemy = pos.occupied[1 - s];
-  const Bits empty = ~(pos.occupied[WHITE] | pos.occupied[BLACK]) & ALL_SQUARES<W>;
-  // White moves towards row 0 (a step lowers the square by W), Black towards row 7.
-  const auto forward = [](Bits set, int by) { return s == WHITE ? set >> by : set << by; };
-  const auto back = [](Bits set, int by) { return s == WHITE ? set << by : set >> by; };
-  constexpr int towardsA = s == WHITE ? W + 1 : W - 1, awayFromA = s == WHITE ? W - 1 : W + 1;
-  const Bits takesA = forward(pawns & ~fileBits<W>(0), towardsA) & enemy;
-  const Bits takesB = forward(pawns & ~fileBits<W>(W - 1), awayFromA) & enemy;
-  const Bits pushes = forward(pawns, W) & empty;
-  const Bits doubles = forward(pushes & rowBits<W>(s == WHITE ? 5 : 2), W) & empty;
-  movers = back(takesA, towardsA) | back(takesB, awayFromA) | back(pushes, W);
-  // The moves to the squares of `targets`, each from `by` squares back.
-  const auto add = [&o](Bits targets, int by, uint32_t flags) {
-    const auto addWord = [&o, by, flags](uint64_t word, int base) {
-      for (; word != 0; word &= word - 1) {
-        const int to = base + std::countr_zero(word);
-        *o++ = B::compose(s == WHITE ? to + by : to - by, to, 0, flags);
-      }
-    };
-    addWord(uint64_t(targets), 0);
-    if constexpr (B::N > 64) addWord(uint64_t(targets >> 64), 64);
-  };
-  add(takesA, towardsA, FLAG_CAPTURE);
-  add(takesB, awayFromA, FLAG_CAPTURE);
-  add(pushes, W, 0);
-  add(doubles, 2 * W, 0);
-  return o;
-}
 
 // Adds piece-list slot `slot` to the set when `has` says that its piece has a move.
 template <int W>
