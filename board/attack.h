@@ -1,8 +1,11 @@
 // The engine's only check test. isAttacked(q, pos, side) is true when the side opposite
 // to `side` attacks square q. The cheapest tests come first (the enemy king from its
-// square, at most two pawn reads), then three table walks from q itself: attacks are
-// symmetric, so whatever stands on the first occupied square of each leap or ray decides.
-// (The leaps come from the knight's walk list, the rays from the geometry's ray squares.)
+// square, then pawns and leapers), then the rays from q itself: attacks are symmetric, so
+// whatever stands on the first occupied square of each leap or ray decides. From the
+// position's square sets, the pawns and leapers are two set tests and each ray a mask and
+// a bit scan; a position whose sets are stale (between a board-only make and its unmake)
+// reads the board instead: at most two pawn reads, the knight's leaps from its walk list,
+// the rays from the geometry's ray squares.
 #pragma once
 
 #include <bit>
@@ -87,19 +90,28 @@ template <int W, bool FromSets = true>
   const int enemy = 1 - side;
   if (g.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
 
-  const PieceCode* board = pos.board;
-  if (pawnAttacker<W>(board, q, enemy)) return true;
+  if constexpr (FromSets) {
+    // The pawns and the pieces that leap as a knight, from the sets of each code's pieces.
+    const SquareBits<W>* const pieces = pos.pieces;
+    const SquareBits<W> leapers = pieces[pieceSetOf(enemy, KNIGHT)] | pieces[pieceSetOf(enemy, ARCHBISHOP)] |
+                                  pieces[pieceSetOf(enemy, CHANCELLOR)];
+    if (((g.knightSquares[q] & leapers) | (g.pawnAttackers[enemy][q] & pieces[pieceSetOf(enemy, PAWN)])) != 0)
+      return true;
+  } else {
+    const PieceCode* board = pos.board;
+    if (pawnAttacker<W>(board, q, enemy)) return true;
 
-  const auto attacks = [enemy](PieceCode c, unsigned kinds) {
-    return colourOf(c) == enemy && ((kinds >> kindOf(c)) & 1u);
-  };
-  // Knight leaps: all eight slots are read and the answer taken once (the padding past the
-  // square's leaps masked off): an empty square attacks nothing, and a branch per square
-  // would predict badly.
-  bool leaper = false;
-  const int leaps = knightLeaps<W>.count[q];
-  for (int i = 0; i < 8; ++i) leaper |= attacks(board[knightLeaps<W>.square[q][i]], LEAP_ATTACKERS) & (i < leaps);
-  if (leaper) return true;
+    const auto attacks = [enemy](PieceCode c, unsigned kinds) {
+      return colourOf(c) == enemy && ((kinds >> kindOf(c)) & 1u);
+    };
+    // Knight leaps: all eight slots are read and the answer taken once (the padding past
+    // the square's leaps masked off): an empty square attacks nothing, and a branch per
+    // square would predict badly.
+    bool leaper = false;
+    const int leaps = knightLeaps<W>.count[q];
+    for (int i = 0; i < 8; ++i) leaper |= attacks(board[knightLeaps<W>.square[q][i]], LEAP_ATTACKERS) & (i < leaps);
+    if (leaper) return true;
+  }
 
   // The first piece of each diagonal, then of each line, decides.
   for (unsigned m = rays; m != 0; m &= m - 1)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace tessark {
 
@@ -37,6 +38,21 @@ void initBoardGeometry() {
       g.rayLength[a][d] = uint8_t(length);
       if (length == 0) ++(d < 4 ? g.emptyRays[a].diagonals : g.emptyRays[a].lines);
     }
+  const auto onBoard = [](int x, int y) { return x >= 0 && x < W && y >= 0 && y < 8; };
+  for (int a = 0; a < N; ++a) {
+    const int x = g.squareCoords[a].file, y = g.squareCoords[a].row;
+    g.knightSquares[a] = 0;
+    for (const auto& [dx, dy] : {std::pair{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}})
+      if (onBoard(x + dx, y + dy)) g.knightSquares[a] |= squareBit<W>(x + dx + W * (y + dy));
+    // White's pawns capture towards row 0, so they attack from the row after; Black's
+    // from the row before.
+    for (int colour = 0; colour < 2; ++colour) {
+      const int from = colour == 0 ? y + 1 : y - 1;
+      g.pawnAttackers[colour][a] = 0;
+      for (int dx = -1; dx <= 1; dx += 2)
+        if (onBoard(x + dx, from)) g.pawnAttackers[colour][a] |= squareBit<W>(x + dx + W * from);
+    }
+  }
   // White's pawns move towards row 0, start on row 6 and promote from row 1.
   for (int colour = 0; colour < 2; ++colour)
     for (int a = 0; a < N; ++a) {
