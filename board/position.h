@@ -63,12 +63,12 @@ struct Position : PositionScalars, NodeFacts {
   static constexpr int N = Board<W>::N;
   PieceCode board[N];
   // pieceList[0 .. pieceCount) holds every occupied square once; for an occupied square,
-  // pieceIndex gives its slot. The list order is generation order: move generation takes
-  // the pieces in it, so it decides the order of the moves and with it the search's node
-  // counts. Set-up lays the squares out in square order, and nothing else resets it: the
-  // two list operations (removeFromPieceList, which moves the last slot into the freed
-  // one, and appendToPieceList, which adds at the end) reorder it as moves are made and
-  // taken back, so the order after a search or a perft depends on the moves made.
+  // pieceIndex gives its slot. The list order is generation order: move generation in
+  // piece order (generateMoves) takes the pieces in it, so it decides the order of the root's
+  // moves, whose ties the root keeps, and with it the search's node counts. Set-up lays the squares out in square
+  // order, and nothing else resets it: the two list operations (removeFromPieceList, which moves the last slot into the
+  // freed one, and appendToPieceList, which adds at the end) reorder it as moves are made and taken back, so the order
+  // after a search or a perft depends on the moves made.
   int32_t pieceIndex[N];
   int32_t pieceList[N];
   int32_t pieceCount;

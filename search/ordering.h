@@ -64,8 +64,9 @@ void sortDescending(Move* moves, int from, int count);
 // history is the side to move's counters, [kind][square] (the engine's own, or a copy of
 // them as they stood earlier). With tacticalOnly, quiet moves and captures that lose by
 // exchange are left out of the list, so that it holds exactly the moves the quiescence
-// search tries outside check (every capture in it carries FLAG_GOOD_CAPTURE), in the order
-// they have in the full list.
+// search tries outside check (every capture in it carries FLAG_GOOD_CAPTURE). The moves
+// come from generation kind by kind; the order they are handed out in is that of their
+// words, whatever order generation gives them.
 template <int W>
 void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKiller, const Move* killers,
                 const uint8_t* history, bool tacticalOnly);
