@@ -391,7 +391,7 @@ inline Move* addPawnMovesBySets(const Position<W>& pos, SquareBits<W> pawns, Mov
 // Returns -1 when the moves might not all fit into MOVE_LIST_CAPACITY: which of them the
 // full list keeps then depends on its order. (The full generation stops writing moves
 // when less than one piece's room is left; the tactical one adds up what the full list
-// could hold, as generate does.)
+// could hold, as generate does, and gives up when that bound leaves less.)
 template <int W, int s, bool capturesOnly>
 int generateByKind(const Position<W>& pos, Move* out) {
   constexpr uint32_t kinds = Board<W>::promotionKinds;
@@ -422,9 +422,12 @@ int generateByKind(const Position<W>& pos, Move* out) {
   const auto each = [&](int kind, auto add) {
     forEachSquare<W>(pieces[pieceSetOf(s, kind)], [&](int p) {
       if constexpr (capturesOnly) {
+        // No more captures have been written than the full list's bound: while that leaves
+        // one piece's room, so do the captures. Past it the list is thrown away, and what is
+        // written from here on starts over inside the room.
         fullBound += MOVE_BOUND[kind];
+        o = fullBound > MOVE_LIST_CAPACITY - MAX_PIECE_MOVES ? out : o;
       } else if (o > roomy) [[unlikely]] {
-        // What is written from here on is thrown away; start it over inside the room.
         overflow = true;
         o = out;
       }
@@ -462,7 +465,7 @@ int generateByKind(const Position<W>& pos, Move* out) {
   each(QUEEN,
        [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3, 4, 5, 6, 7>(pos, occupied, p, o); });
   each(KING, [&](int p) { return addLeaperMoves<W, s, capturesOnly>(pos, p, KING, o); });
-  if (capturesOnly ? fullBound > MOVE_LIST_CAPACITY : overflow || o > roomy) return -1;
+  if (capturesOnly ? fullBound > MOVE_LIST_CAPACITY - MAX_PIECE_MOVES : overflow || o > roomy) return -1;
   if (mayCastle<W, s>(pos)) o = addCastlingMoves<W, s>(pos, o);
   return int(o - out);
 }

@@ -255,6 +255,33 @@ TEST(MoveGeneration, CrowdedBoards) {
   }
 }
 
+// A full board of chancellors, the colours laid out as a chessboard's squares: every
+// chancellor reaches enemy pieces only, four by its lines and eight by its leaps, so every
+// move is a capture. Generation kind by kind lists the same captures as the piece-order
+// generation, in both modes, and writes nothing past the room.
+TEST(MoveGeneration, BoardFullOfCaptures) {
+  auto engine =
+      engineAt<10>("KcCcCcCcCc/cCcCcCcCcC/CcCcCcCcCc/cCcCcCcCcC/CcCcCcCcCc/cCcCcCcCcC/CcCcCcCcCc/cCcCcCcCck w - - 0 1");
+  const std::vector<Move> full = generatedList(*engine);
+  std::vector<Move> expected;
+  for (const Move m : full)
+    if (!Board<10>::isQuiet(m)) expected.push_back(m);
+  EXPECT_EQ(expected.size(), full.size());  // nothing but captures
+  EXPECT_EQ(expected.size(), 356u);
+  std::sort(expected.begin(), expected.end());
+  constexpr Move GUARD = 0xA5A5A5A5u;
+  for (const bool tacticalOnly : {false, true}) {
+    std::vector<Move> buffer(MOVE_LIST_CAPACITY + 64, GUARD);
+    const int n = tacticalOnly ? generateTacticalMovesByKind(engine->position, buffer.data())
+                               : generateMovesByKind(engine->position, buffer.data());
+    for (size_t i = size_t(MOVE_LIST_CAPACITY); i < buffer.size(); ++i)
+      ASSERT_EQ(buffer[i], GUARD) << "written past the room at " << i;
+    buffer.resize(size_t(n));
+    std::sort(buffer.begin(), buffer.end());
+    EXPECT_EQ(buffer, expected) << (tacticalOnly ? "tactical" : "all");
+  }
+}
+
 TEST(LegalMoves, MateStalemateAndStart) {
   auto mate = engineAt<8>("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
   EXPECT_GT(generatedList(*mate).size(), 0u);
