@@ -148,21 +148,18 @@ inline bool attackedAfterMove(const Position<W>& pos, int king, int side, Move m
   const BoardGeometry<W>& g = geometry<W>;
   const int enemy = 1 - side;
   if (g.kingAdjacent[king][pos.kingSquare[enemy]]) return true;
+  // A pawn or a leaper that attacks the square now has arrived with the move; the sets tell
+  // at once.
+  const SquareBits<W>* const pieces = pos.pieces;
+  const SquareBits<W> leapers =
+      pieces[pieceSetOf(enemy, KNIGHT)] | pieces[pieceSetOf(enemy, ARCHBISHOP)] | pieces[pieceSetOf(enemy, CHANCELLOR)];
+  if (((g.knightSquares[king] & leapers) | (g.pawnAttackers[enemy][king] & pieces[pieceSetOf(enemy, PAWN)])) != 0)
+    return true;
   int changed[4];
   const int count = changedSquares<W>(move, changed);
-  const SquareCoord k = g.squareCoords[king];
   for (int i = 0; i < count; ++i) {
-    const int q = changed[i];
-    const int direction = g.lineDirection[king][q];
+    const int direction = g.lineDirection[king][changed[i]];
     if (direction >= 0 && rayAttacks(pos, king, direction, side)) return true;
-    const PieceCode c = pos.board[q];
-    if (c == 0 || colourOf(c) != enemy) continue;
-    if (kindOf(c) == PAWN) {
-      if (pawnAttacker<W>(pos.board, king, enemy)) return true;
-    } else if ((LEAP_ATTACKERS >> kindOf(c)) & 1u) {
-      const int df = std::abs(g.squareCoords[q].file - k.file), dr = std::abs(g.squareCoords[q].row - k.row);
-      if (df * dr == 2) return true;  // a knight's leap
-    }
   }
   return false;
 }
