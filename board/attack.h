@@ -57,6 +57,17 @@ struct EnemySliderLines {
 };
 inline constexpr EnemySliderLines ENEMY_SLIDER_LINES{};
 
+// Whether a pawn or a piece that leaps as a knight of `enemy` attacks square q, from the
+// position's sets of each code's pieces.
+template <int W>
+[[gnu::always_inline]] inline bool pawnOrLeaperAttacks(const Position<W>& pos, int q, int enemy) {
+  const SquareBits<W>* const pieces = pos.pieces;
+  const SquareBits<W> leapers =
+      pieces[pieceSetOf(enemy, KNIGHT)] | pieces[pieceSetOf(enemy, ARCHBISHOP)] | pieces[pieceSetOf(enemy, CHANCELLOR)];
+  return ((knightLeaps<W>.targets[q] & leapers) |
+          (geometry<W>.pawnAttackers[enemy][q] & pieces[pieceSetOf(enemy, PAWN)])) != 0;
+}
+
 // Whether the first piece on the ray from `square` in `direction` is a slider of the side
 // opposite to `side` that moves along it. FromSets finds that piece from the occupied
 // sets, with no walk; a caller whose sets do not describe the board (between a board-only
@@ -91,12 +102,7 @@ template <int W, bool FromSets = true>
   if (g.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
 
   if constexpr (FromSets) {
-    // The pawns and the pieces that leap as a knight, from the sets of each code's pieces.
-    const SquareBits<W>* const pieces = pos.pieces;
-    const SquareBits<W> leapers = pieces[pieceSetOf(enemy, KNIGHT)] | pieces[pieceSetOf(enemy, ARCHBISHOP)] |
-                                  pieces[pieceSetOf(enemy, CHANCELLOR)];
-    if (((g.knightSquares[q] & leapers) | (g.pawnAttackers[enemy][q] & pieces[pieceSetOf(enemy, PAWN)])) != 0)
-      return true;
+    if (pawnOrLeaperAttacks(pos, q, enemy)) return true;
   } else {
     const PieceCode* board = pos.board;
     if (pawnAttacker<W>(board, q, enemy)) return true;
@@ -150,11 +156,7 @@ inline bool attackedAfterMove(const Position<W>& pos, int king, int side, Move m
   if (g.kingAdjacent[king][pos.kingSquare[enemy]]) return true;
   // A pawn or a leaper that attacks the square now has arrived with the move; the sets tell
   // at once.
-  const SquareBits<W>* const pieces = pos.pieces;
-  const SquareBits<W> leapers =
-      pieces[pieceSetOf(enemy, KNIGHT)] | pieces[pieceSetOf(enemy, ARCHBISHOP)] | pieces[pieceSetOf(enemy, CHANCELLOR)];
-  if (((g.knightSquares[king] & leapers) | (g.pawnAttackers[enemy][king] & pieces[pieceSetOf(enemy, PAWN)])) != 0)
-    return true;
+  if (pawnOrLeaperAttacks(pos, king, enemy)) return true;
   int changed[4];
   const int count = changedSquares<W>(move, changed);
   for (int i = 0; i < count; ++i) {

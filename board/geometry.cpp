@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 
 namespace tessark {
 
@@ -38,21 +37,6 @@ void initBoardGeometry() {
       g.rayLength[a][d] = uint8_t(length);
       if (length == 0) ++(d < 4 ? g.emptyRays[a].diagonals : g.emptyRays[a].lines);
     }
-  const auto onBoard = [](int x, int y) { return x >= 0 && x < W && y >= 0 && y < 8; };
-  for (int a = 0; a < N; ++a) {
-    const int x = g.squareCoords[a].file, y = g.squareCoords[a].row;
-    g.knightSquares[a] = 0;
-    for (const auto& [dx, dy] : {std::pair{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}})
-      if (onBoard(x + dx, y + dy)) g.knightSquares[a] |= squareBit<W>(x + dx + W * (y + dy));
-    // White's pawns capture towards row 0, so they attack from the row after; Black's
-    // from the row before.
-    for (int colour = 0; colour < 2; ++colour) {
-      const int from = colour == 0 ? y + 1 : y - 1;
-      g.pawnAttackers[colour][a] = 0;
-      for (int dx = -1; dx <= 1; dx += 2)
-        if (onBoard(x + dx, from)) g.pawnAttackers[colour][a] |= squareBit<W>(x + dx + W * from);
-    }
-  }
   // White's pawns move towards row 0, start on row 6 and promote from row 1.
   for (int colour = 0; colour < 2; ++colour)
     for (int a = 0; a < N; ++a) {
@@ -69,6 +53,14 @@ void initBoardGeometry() {
         steps.promotes = y == (colour == 0 ? 1 : 6);
       }
       g.pawnSteps[colour][a] = steps;
+    }
+  // A pawn of one colour attacks a square from where a pawn of the other colour on that
+  // square would capture (a step that names the square itself does not exist).
+  for (int colour = 0; colour < 2; ++colour)
+    for (int a = 0; a < N; ++a) {
+      g.pawnAttackers[colour][a] = 0;
+      for (const int q : g.pawnSteps[1 - colour][a].captures)
+        if (q != a) g.pawnAttackers[colour][a] |= squareBit<W>(q);
     }
 }
 

@@ -61,9 +61,7 @@ struct BoardGeometry {
     uint8_t diagonals, lines;
   } emptyRays[N];
   PawnSteps pawnSteps[2][N];  // by colour, then square
-  // The squares a knight's leap from a square reaches, and, by colour, the squares from
-  // which a pawn of that colour attacks a square.
-  SquareBits<W> knightSquares[N];
+  // By colour, the squares from which a pawn of that colour attacks a square.
   SquareBits<W> pawnAttackers[2][N];
 };
 

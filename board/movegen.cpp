@@ -127,11 +127,13 @@ inline Move* addPawnMoves(const Position<W>& pos, uint32_t kinds, int ep, int p,
   return o;
 }
 
-// Knight or king: every group of the walk is one square.
-template <int W, int s, bool capturesOnly>
-inline Move* addLeaperMoves(const Position<W>& pos, int p, int kind, Move* o) {
+// The moves of a piece on p to each square of `targets`: a capture where an enemy piece
+// stands, else (with capturesOnly, none) a quiet move where the square is empty. Every
+// candidate is written, and the end steps past it only when the move exists.
+template <int W, int s, bool capturesOnly, class Targets>
+inline Move* addLeapMoves(const Position<W>& pos, int p, const Targets& targets, Move* o) {
   using B = Board<W>;
-  for (const int t : walkLeaps<W>(kind, p)) {
+  for (const int t : targets) {
     const PieceCode v = pos.board[t];
     if constexpr (capturesOnly) {
       *o = B::compose(p, t, 0, FLAG_CAPTURE);
@@ -142,6 +144,12 @@ inline Move* addLeaperMoves(const Position<W>& pos, int p, int kind, Move* o) {
     }
   }
   return o;
+}
+
+// Knight or king: every group of the walk is one square.
+template <int W, int s, bool capturesOnly>
+inline Move* addLeaperMoves(const Position<W>& pos, int p, int kind, Move* o) {
+  return addLeapMoves<W, s, capturesOnly>(pos, p, walkLeaps<W>(kind, p), o);
 }
 
 // The other kinds follow the movement table's walk: empty squares go on along the group,
@@ -304,18 +312,7 @@ inline Move* addRayMovesBySets(const Position<W>& pos, SquareBits<W> occupied, i
 // the padded table, the padding being p itself, which is never a target.
 template <int W, int s, bool capturesOnly>
 inline Move* addKnightMovesBySets(const Position<W>& pos, int p, Move* o) {
-  using B = Board<W>;
-  for (const int t : knightLeaps<W>.square[p]) {
-    const PieceCode v = pos.board[t];
-    if constexpr (capturesOnly) {
-      *o = B::compose(p, t, 0, FLAG_CAPTURE);
-      o += isEnemy<s>(v);
-    } else {
-      *o = B::compose(p, t, 0, v != 0 ? FLAG_CAPTURE : 0);
-      o += isTarget<s>(v);
-    }
-  }
-  return o;
+  return addLeapMoves<W, s, capturesOnly>(pos, p, knightLeaps<W>.square[p], o);
 }
 
 // A set of squares as one integer of the board's square sets, and back.
@@ -327,13 +324,7 @@ inline SquareBits<W> toBits(const SquareSet<W>& set) {
     return SquareBits<W>(set.words[0]) | SquareBits<W>(set.words[1]) << 64;
 }
 
-// Squares of one row, or of every file but one edge file, as sets.
-template <int W>
-constexpr SquareBits<W> rowBits(int row) {
-  SquareBits<W> set = 0;
-  for (int q = row * W; q < row * W + W; ++q) set |= SquareBits<W>(1) << q;
-  return set;
-}
+// The squares of one file as a set.
 template <int W>
 constexpr SquareBits<W> fileBits(int file) {
   SquareBits<W> set = 0;
@@ -343,6 +334,18 @@ constexpr SquareBits<W> fileBits(int file) {
 
 template <int W>
 inline constexpr SquareBits<W> ALL_SQUARES = (SquareBits<W>(1) << (Board<W>::N - 1) << 1) - 1;
+
+// The pawns of side s among `pawns` that are taken one by one: those that may promote, and
+// those that may take en passant on ep (an empty square, or -1 for none), which stand where
+// an enemy pawn on the target would capture.
+template <int W, int s>
+inline SquareBits<W> specialPawns(const Position<W>& pos, SquareBits<W> pawns, int ep) {
+  SquareBits<W> special = pawns & rowBits<W>(s == WHITE ? 1 : 6);
+  if (ep >= 0)
+    for (const int q : geometry<W>.pawnSteps[1 - s][ep].captures)
+      if (pos.board[q] == makeCode(s, PAWN)) special |= squareBit<W>(q);
+  return special;
+}
 
 // The moves of side s's pawns of `pawns`, none of which promotes or may take en passant,
 // worked out for all of them at once from the occupied sets: each kind of step is one shift
@@ -434,15 +437,10 @@ int generateByKind(const Position<W>& pos, Move* out) {
       o = add(p);
     });
   };
-  // The pawns that may promote or take en passant one by one, the others all at once. An
-  // en-passant capture needs an own pawn on a square from which an enemy pawn on the
-  // target would capture.
+  // The pawns that may promote or take en passant one by one, the others all at once.
   {
     const SquareBits<W> pawns = pieces[pieceSetOf(s, PAWN)];
-    SquareBits<W> special = pawns & rowBits<W>(s == WHITE ? 1 : 6);
-    if (ep >= 0)
-      for (const int q : geometry<W>.pawnSteps[1 - s][ep].captures)
-        if (pos.board[q] == makeCode(s, PAWN)) special |= squareBit<W>(q);
+    const SquareBits<W> special = specialPawns<W, s>(pos, pawns, ep);
     SquareBits<W> movers;
     o = addPawnMovesBySets<W, s, capturesOnly>(pos, pawns & ~special, o, movers);
     forEachSquare<W>(special, [&](int p) {
@@ -575,15 +573,8 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
   // A piece has a move when its moves moved the end on.
   SquareSet<W> movers = {};
   // The pawns that may promote or take en passant are taken one by one, the others as a set.
-  // An en-passant capture needs an own pawn on a square from which an enemy pawn on the
-  // target would capture.
-  const PawnSteps& onTarget = geometry<W>.pawnSteps[1 - s][ep < 0 ? 0 : ep];
-  const PieceCode pawn = makeCode(s, PAWN);
   const SquareBits<W> pawns = toBits(groups[0]);
-  SquareBits<W> special = pawns & rowBits<W>(s == WHITE ? 1 : 6);
-  if (ep >= 0)
-    for (const int q : onTarget.captures)
-      if (pos.board[q] == pawn) special |= squareBit<W>(q);
+  const SquareBits<W> special = specialPawns<W, s>(pos, pawns, ep);
   {
     // At most four moves a pawn: two captures, a push and a double push.
     const SquareBits<W> plain = pawns & ~special;

@@ -20,6 +20,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "board/squarebits.h"
 #include "board/types.h"
 
 namespace tessark {
@@ -134,11 +135,13 @@ inline WalkLeaps walkLeaps(int kind, int from) {
 
 // The knight's leaps from each square in walk order, padded to eight with the square
 // itself, and their count: for readers that take all eight without a branch, which mask
-// the padding off or read it as the square's own piece.
+// the padding off or read it as the square's own piece. The same squares as a set, for
+// the attack test from the position's square sets.
 template <int W>
 struct KnightLeaps {
   uint8_t square[Board<W>::N][8];
   uint8_t count[Board<W>::N];
+  SquareBits<W> targets[Board<W>::N];
 };
 template <int W>
 inline KnightLeaps<W> knightLeaps;

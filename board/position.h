@@ -64,11 +64,12 @@ struct Position : PositionScalars, NodeFacts {
   PieceCode board[N];
   // pieceList[0 .. pieceCount) holds every occupied square once; for an occupied square,
   // pieceIndex gives its slot. The list order is generation order: move generation in
-  // piece order (generateMoves) takes the pieces in it, so it decides the order of the root's
-  // moves, whose ties the root keeps, and with it the search's node counts. Set-up lays the squares out in square
-  // order, and nothing else resets it: the two list operations (removeFromPieceList, which moves the last slot into the
-  // freed one, and appendToPieceList, which adds at the end) reorder it as moves are made and taken back, so the order
-  // after a search or a perft depends on the moves made.
+  // piece order (generateMoves) takes the pieces in it, so it decides the order of the
+  // root's moves, whose ties the root keeps, and with it the search's node counts. Set-up
+  // lays the squares out in square order, and nothing else resets it: the two list
+  // operations (removeFromPieceList, which moves the last slot into the freed one, and
+  // appendToPieceList, which adds at the end) reorder it as moves are made and taken back,
+  // so the order after a search or a perft depends on the moves made.
   int32_t pieceIndex[N];
   int32_t pieceList[N];
   int32_t pieceCount;
@@ -103,8 +104,8 @@ template <int W>
 uint64_t computeHash(const Position<W>& pos);
 
 // True when the piece list, pieceIndex, the square sets, king squares, material sums and
-// hash agree with
-// the board (a king square is only checked when that colour has exactly one king).
+// hash agree with the board (a king square is only checked when that colour has exactly
+// one king).
 template <int W>
 bool positionIsConsistent(const Position<W>& pos);
 

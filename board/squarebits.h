@@ -68,6 +68,12 @@ inline int highestSquare(SquareBits<W> set) {
   }
 }
 
+// The squares of one row as a set.
+template <int W>
+constexpr SquareBits<W> rowBits(int row) {
+  return ((SquareBits<W>(1) << W) - 1) << (row * W);
+}
+
 // How many squares a set holds.
 template <int W>
 inline int squareCount(SquareBits<W> set) {

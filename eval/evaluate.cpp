@@ -30,12 +30,6 @@ constexpr StopTally STOP_TALLY{};
 
 }  // namespace
 
-// The squares of one row as a set.
-template <int W>
-constexpr SquareBits<W> rowSet(int row) {
-  return ((SquareBits<W>(1) << W) - 1) << (row * W);
-}
-
 template <int W>
 int evaluate(const Position<W>& pos, int alpha, int beta) {
   const BoardGeometry<W>& g = geometry<W>;
@@ -52,8 +46,8 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
     forEachSquare<W>(set, [&](int) { ++n; });
     return n;
   };
-  d += SEVENTH_RANK_PAWN * (count(pieces(WHITE, PAWN) & rowSet<W>(1)) - count(pieces(BLACK, PAWN) & rowSet<W>(6)));
-  d += SIXTH_RANK_PAWN * (count(pieces(WHITE, PAWN) & rowSet<W>(2)) - count(pieces(BLACK, PAWN) & rowSet<W>(5)));
+  d += SEVENTH_RANK_PAWN * (count(pieces(WHITE, PAWN) & rowBits<W>(1)) - count(pieces(BLACK, PAWN) & rowBits<W>(6)));
+  d += SIXTH_RANK_PAWN * (count(pieces(WHITE, PAWN) & rowBits<W>(2)) - count(pieces(BLACK, PAWN) & rowBits<W>(5)));
   const SquareBits<W> whiteBishops = pieces(WHITE, BISHOP), blackBishops = pieces(BLACK, BISHOP);
   if ((whiteBishops & (whiteBishops - 1)) != 0) d += BISHOP_PAIR;
   if ((blackBishops & (blackBishops - 1)) != 0) d -= BISHOP_PAIR;
