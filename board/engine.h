@@ -34,7 +34,7 @@ struct Engine {
   void* pollContext = nullptr;
 
   Engine() {
-    transpositionTable.entries.reset(new HashEntry[TT_ENTRY_COUNT]());
+    transpositionTable.entries = allocateTable(TT_ENTRY_COUNT);
     transpositionTable.entryCount = TT_ENTRY_COUNT;
   }
   Engine(const Engine&) = delete;

@@ -12,6 +12,7 @@ set(TESSARK_CORE_SOURCES
   board/perft.cpp
   eval/evaluate.cpp
   eval/exchange.cpp
+  search/tt.cpp
   search/nodes.cpp
   search/ordering.cpp
   search/quiesce.cpp

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -36,8 +37,19 @@ static_assert(sizeof(HashEntry) == 16);
 
 static_assert(std::has_single_bit(unsigned(TT_ENTRY_COUNT)));
 
+// The table's storage: zeroed entries on their own pages. A table of 2 MiB or more is
+// aligned to 2 MiB and, on Linux, offered to the kernel for huge pages, so that the probe
+// at every node, a read at a random place of the table, seldom misses the address
+// translation cache as well as the data cache.
+struct TableRelease {
+  std::size_t alignment = alignof(HashEntry);
+  void operator()(HashEntry* entries) const;
+};
+using TableStorage = std::unique_ptr<HashEntry[], TableRelease>;
+TableStorage allocateTable(int32_t entryCount);
+
 struct TranspositionTable {
-  std::unique_ptr<HashEntry[]> entries;
+  TableStorage entries;
   int32_t entryCount = 0;  // a power of two
 
   // The slot of a key: keyLow modulo the entry count, which a power of two makes a mask (a

@@ -113,7 +113,7 @@ TEST(StaticExchange, CapablancaBoardWithCompoundPieces) {
 struct SmallTable {
   TranspositionTable table;
   explicit SmallTable(int entries = 16) {
-    table.entries.reset(new HashEntry[size_t(entries)]());
+    table.entries = allocateTable(entries);
     table.entryCount = entries;
   }
   const HashEntry& slot(uint64_t hash) const { return table.entries[uint32_t(hash) % uint32_t(table.entryCount)]; }
