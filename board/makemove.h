@@ -18,6 +18,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "board/zobrist.h"
 
 namespace tessark {
 
@@ -76,6 +77,21 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo);
 // Takes back a move made with the same scope.
 template <int W, MakeScope M = MakeScope::FULL>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo);
+
+// The key the position will have after `move`, as far as it is cheap to tell: the side to
+// move and the mover and victim on their squares. It is the exact key of most moves, those
+// that change no castling right or en-passant square and promote nothing, and serves to
+// load the child's table slot before the move is made; the slot of a near key is merely a
+// wasted load.
+template <int W>
+inline uint64_t keyAfter(const Position<W>& pos, Move move) {
+  using B = Board<W>;
+  const ZobristKeys<W>& z = zobrist<W>;
+  const int from = B::from(move), to = B::to(move);
+  const PieceCode mover = pos.board[from];
+  return pos.hash ^ z.blackToMove ^ z.pieceSquare[mover][from] ^ z.pieceSquare[mover][to] ^
+         z.pieceSquare[pos.board[to]][to];
+}
 
 // Fifty-move rule (more than 100 plies), bare kings, or a repetition of any earlier
 // position of the game with the same side to move.

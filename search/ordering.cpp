@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/exchange.h"
 
@@ -42,6 +43,10 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
   // The list is handed out in the order of the whole words, so the order in which the
   // generator writes the moves does not matter.
   list.count = tacticalOnly ? generateTacticalMovesByKind(pos, list.moves) : generateMovesByKind(pos, list.moves);
+  // The quiescence search tries most of its list: the children's table slots start
+  // loading now, while the exchange values are worked out.
+  if (tacticalOnly)
+    for (int i = 0; i < list.count; ++i) engine.transpositionTable.prefetch(keyAfter(pos, list.moves[i]));
   const int base = B::maxScore >> 1;
   const int half = base / 2;
   int kept = 0;

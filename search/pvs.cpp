@@ -36,6 +36,9 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
   // stored move in any case.
   Move hashMove;
   if (const int s = tt.probe(ply, pos.hash, dPly, alpha, beta, hashMove); s != NO_SCORE) return s;
+  // The stored move is mostly searched first: start loading its child's slot now, while
+  // the node generates and orders its moves.
+  if (hashMove != 0) tt.prefetch(keyAfter(pos, hashMove));
   // Step 5. Internal iterative deepening: a PV node without a stored move searches itself
   // shallower and takes the first move of the line found (0 when alpha was not raised).
   if (PvNode && dPly >= IID_MIN_DEPTH && hashMove == 0) {
@@ -105,7 +108,12 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
   UndoRecord undo;
   const Move hashMoveMasked = hashMove & B::moveMask;
   while (const Move m = nextMove<W>(list)) {
-    // Step 12. Make the move, skip it if it leaves the king attacked, and count it.
+    // Step 12. Make the move, skip it if it leaves the king attacked, and count it. The
+    // child's table slot starts loading before the make; past the first picks the list is
+    // sorted, so the slot of the move after this one can start loading too.
+    tt.prefetch(keyAfter(pos, m));
+    if (list.nextIndex > LAZY_PICKS && list.nextIndex < list.count)
+      tt.prefetch(keyAfter(pos, list.moves[list.nextIndex] & B::moveMask));
     if (!makeMove(pos, m, undo)) continue;
     tt.prefetch(pos.hash);
     ++legal;

@@ -21,6 +21,8 @@ int quiesce(Engine<W>& engine, int ply, int alpha, int beta) {
   // keep the stored move for the ordering in any case.
   Move hashMove;
   if (const int s = engine.transpositionTable.probe(ply, pos.hash, 0, alpha, beta, hashMove); s != NO_SCORE) return s;
+  // The stored move goes first: its child's slot starts loading now.
+  if (hashMove != 0) engine.transpositionTable.prefetch(keyAfter(pos, hashMove));
   // Step 5. Mate-distance pruning: narrow the window to what a node at this ply can score
   // and stop if it closes. The table receives the window as it came in.
   const int origAlpha = alpha;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -43,7 +44,8 @@ UndoRecord play(Engine<W>& engine, const char* word) {
 // ---- random games
 
 struct GameStats {
-  int castles = 0, enPassants = 0, promotions = 0, captures = 0, refused = 0, nullMoves = 0, plies = 0;
+  int castles = 0, enPassants = 0, promotions = 0, captures = 0, refused = 0, nullMoves = 0, plies = 0,
+      keysForetold = 0;
 };
 
 template <int W>
@@ -78,9 +80,23 @@ void randomGames(const char* fen, uint32_t seed, int games, int plies, GameStats
           std::stable_partition(moves.begin(), moves.end(), [](Move m) {
             return Board<W>::promotion(m) != 0 || (Board<W>::flags(m) & (FLAG_CASTLE | FLAG_EN_PASSANT));
           });
+        // The key foretold before the move is its key after it, unless the move promotes or
+        // changes a castling right or the en-passant square.
+        const auto rightsAndEnPassant = [&] {
+          return std::array<int, 3>{pos.castlingRights[0], pos.castlingRights[1], pos.epSquare};
+        };
+        const std::array<int, 3> rightsBefore = rightsAndEnPassant();
         int i = 0;
         for (; i < count; ++i) {
-          if (makeMove(pos, moves[size_t(i)], undo)) break;
+          const uint64_t foretold = keyAfter(pos, moves[size_t(i)]);
+          if (makeMove(pos, moves[size_t(i)], undo)) {
+            if (Board<W>::promotion(moves[size_t(i)]) == 0 && rightsAndEnPassant() == rightsBefore &&
+                pos.epSquare == 0) {
+              ASSERT_EQ(pos.hash, foretold) << moveText<W>(moves[size_t(i)]);
+              ++stats.keysForetold;
+            }
+            break;
+          }
           ++stats.refused;
           ASSERT_TRUE(before.matches(pos)) << "refused " << moveText<W>(moves[size_t(i)]);
         }
@@ -129,6 +145,7 @@ TEST(MakeUnmake, RandomGamesKeepEverythingConsistent) {
   EXPECT_GT(stats.refused, 0);
   EXPECT_GT(stats.nullMoves, 0);
   EXPECT_GT(stats.plies, 2000);
+  EXPECT_GT(stats.keysForetold, stats.plies / 2);
   std::printf("plies %d, castles %d, en passant %d, promotions %d, captures %d, refused %d, null %d\n", stats.plies,
               stats.castles, stats.enPassants, stats.promotions, stats.captures, stats.refused, stats.nullMoves);
 }
