@@ -146,8 +146,10 @@ TEST(MakeUnmake, RandomGamesKeepEverythingConsistent) {
   EXPECT_GT(stats.nullMoves, 0);
   EXPECT_GT(stats.plies, 2000);
   EXPECT_GT(stats.keysForetold, stats.plies / 2);
-  std::printf("plies %d, castles %d, en passant %d, promotions %d, captures %d, refused %d, null %d\n", stats.plies,
-              stats.castles, stats.enPassants, stats.promotions, stats.captures, stats.refused, stats.nullMoves);
+  std::printf(
+      "plies %d, castles %d, en passant %d, promotions %d, captures %d, refused %d, null %d, keys foretold %d\n",
+      stats.plies, stats.castles, stats.enPassants, stats.promotions, stats.captures, stats.refused, stats.nullMoves,
+      stats.keysForetold);
 }
 
 // ---- individual rules
