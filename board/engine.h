@@ -33,10 +33,7 @@ struct Engine {
   bool (*pollHook)(void* context) = nullptr;
   void* pollContext = nullptr;
 
-  Engine() {
-    transpositionTable.entries = allocateTable(TT_ENTRY_COUNT);
-    transpositionTable.entryCount = TT_ENTRY_COUNT;
-  }
+  Engine() { transpositionTable.allocate(TT_ENTRY_COUNT); }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 };

@@ -90,6 +90,14 @@ inline Move nextMove(MoveList& list) {
   return list.moves[i] & Board<W>::moveMask;
 }
 
+// The word of the move nextMove will hand out after the one it handed out last, when that
+// is already known: once the list is sorted (past the first LAZY_PICKS picks). Null
+// otherwise, and at the end of the list. The word still carries its score bits.
+inline const Move* sortedNextWord(const MoveList& list) {
+  const int i = list.nextIndex;
+  return i > LAZY_PICKS && i < list.count ? &list.moves[i] : nullptr;
+}
+
 template <int W>
 void updateHistory(Engine<W>& engine, Move move, int depth);
 

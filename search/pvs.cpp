@@ -112,8 +112,7 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
     // child's table slot starts loading before the make; past the first picks the list is
     // sorted, so the slot of the move after this one can start loading too.
     tt.prefetch(keyAfter(pos, m));
-    if (list.nextIndex > LAZY_PICKS && list.nextIndex < list.count)
-      tt.prefetch(keyAfter(pos, list.moves[list.nextIndex] & B::moveMask));
+    if (const Move* next = sortedNextWord(list)) tt.prefetch(keyAfter(pos, *next & B::moveMask));
     if (!makeMove(pos, m, undo)) continue;
     tt.prefetch(pos.hash);
     ++legal;

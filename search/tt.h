@@ -37,10 +37,10 @@ static_assert(sizeof(HashEntry) == 16);
 
 static_assert(std::has_single_bit(unsigned(TT_ENTRY_COUNT)));
 
-// The table's storage: zeroed entries on their own pages. A table of 2 MiB or more is
-// aligned to 2 MiB and, on Linux, offered to the kernel for huge pages, so that the probe
-// at every node, a read at a random place of the table, seldom misses the address
-// translation cache as well as the data cache.
+// The table's storage, zeroed. A table of 2 MiB or more is aligned to 2 MiB and, on
+// Linux, offered to the kernel for huge pages, so that the probe at every node, a read at
+// a random place of the table, seldom misses the address translation cache as well as the
+// data cache.
 struct TableRelease {
   std::size_t alignment = alignof(HashEntry);
   void operator()(HashEntry* entries) const;
@@ -51,6 +51,13 @@ TableStorage allocateTable(int32_t entryCount);
 struct TranspositionTable {
   TableStorage entries;
   int32_t entryCount = 0;  // a power of two
+
+  // Gives the table `count` empty slots (a power of two).
+  void allocate(int32_t count) {
+    assert(std::has_single_bit(uint32_t(count)));
+    entries = allocateTable(count);
+    entryCount = count;
+  }
 
   // The slot of a key: keyLow modulo the entry count, which a power of two makes a mask (a
   // division would cost tens of cycles at every node).

@@ -112,10 +112,7 @@ TEST(StaticExchange, CapablancaBoardWithCompoundPieces) {
 
 struct SmallTable {
   TranspositionTable table;
-  explicit SmallTable(int entries = 16) {
-    table.entries = allocateTable(entries);
-    table.entryCount = entries;
-  }
+  explicit SmallTable(int entries = 16) { table.allocate(entries); }
   const HashEntry& slot(uint64_t hash) const { return table.entries[uint32_t(hash) % uint32_t(table.entryCount)]; }
 };
 
