@@ -59,28 +59,39 @@ inline constexpr EnemySliderLines ENEMY_SLIDER_LINES{};
 
 // Whether a pawn or a piece that leaps as a knight of `enemy` attacks square q, from the
 // position's sets of each code's pieces.
+// The squares of `gone` are left out: where the sets are a move behind the board, the
+// squares that move changed hold no enemy piece any more.
 template <int W>
-[[gnu::always_inline]] inline bool pawnOrLeaperAttacks(const Position<W>& pos, int q, int enemy) {
+[[gnu::always_inline]] inline bool pawnOrLeaperAttacks(const Position<W>& pos, int q, int enemy,
+                                                       SquareBits<W> gone = 0) {
   const SquareBits<W>* const pieces = pos.pieces;
   const SquareBits<W> leapers =
       pieces[pieceSetOf(enemy, KNIGHT)] | pieces[pieceSetOf(enemy, ARCHBISHOP)] | pieces[pieceSetOf(enemy, CHANCELLOR)];
-  return ((knightLeaps<W>.targets[q] & leapers) |
-          (geometry<W>.pawnAttackers[enemy][q] & pieces[pieceSetOf(enemy, PAWN)])) != 0;
+  return (((knightLeaps<W>.targets[q] & leapers) |
+           (geometry<W>.pawnAttackers[enemy][q] & pieces[pieceSetOf(enemy, PAWN)])) &
+          ~gone) != 0;
 }
 
 // Whether the first piece on the ray from `square` in `direction` is a slider of the side
 // opposite to `side` that moves along it. FromSets finds that piece from the occupied
 // sets, with no walk; a caller whose sets do not describe the board (between a board-only
 // make and its unmake) walks the board instead.
+//
+// rayAttacksThrough takes the occupied squares from the caller, for one whose position's
+// sets are a move behind the board (between a board-only make and its unmake).
+template <int W>
+inline bool rayAttacksThrough(const Position<W>& pos, SquareBits<W> occupied, int square, int direction, int side) {
+  // Read without a branch: the walk stops on `square` itself only when the ray holds no
+  // piece, and then answers no.
+  const int t = firstStopAlong<W>(occupied, square, direction, geometry<W>.raySets[square][direction]);
+  const unsigned lines = ENEMY_SLIDER_LINES.lines[pos.board[t] ^ (side << 7)];
+  return (lines >> direction) & unsigned(t != square) & 1u;
+}
+
 template <int W, bool FromSets = true>
 inline bool rayAttacks(const Position<W>& pos, int square, int direction, int side) {
   if constexpr (FromSets) {
-    // Read without a branch: the walk stops on `square` itself only when the ray holds no
-    // piece, and then answers no.
-    const int t = firstStopAlong<W>(pos.occupied[WHITE] | pos.occupied[BLACK], square, direction,
-                                    geometry<W>.raySets[square][direction]);
-    const unsigned lines = ENEMY_SLIDER_LINES.lines[pos.board[t] ^ (side << 7)];
-    return (lines >> direction) & unsigned(t != square) & 1u;
+    return rayAttacksThrough(pos, pos.occupied[WHITE] | pos.occupied[BLACK], square, direction, side);
   } else {
     const unsigned attackers = direction < 4 ? DIAGONAL_ATTACKERS : LINE_ATTACKERS;
     const uint8_t* ray = geometry<W>.raySquares[square][direction];
@@ -95,15 +106,29 @@ inline bool rayAttacks(const Position<W>& pos, int square, int direction, int si
 // `rays` limits the diagonal and line walks to the directions of its bits (bit d for
 // direction d, as lineBit), for a caller that knows no slider can come from the others.
 // FromSets as for rayAttacks.
+//
+// isAttackedThrough reads the sets as they stood one move before the board, the move being
+// no castling: `occupied` gives the occupied squares as the board stands, and `gone` the
+// squares the move changed (see pawnOrLeaperAttacks).
+template <int W>
+[[gnu::always_inline]] inline bool isAttackedThrough(int q, const Position<W>& pos, int side, SquareBits<W> occupied,
+                                                     SquareBits<W> gone, unsigned rays = 0xFF) {
+  const int enemy = 1 - side;
+  if (geometry<W>.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
+  if (pawnOrLeaperAttacks(pos, q, enemy, gone)) return true;
+  for (unsigned m = rays; m != 0; m &= m - 1)
+    if (rayAttacksThrough(pos, occupied, q, std::countr_zero(m), side)) return true;
+  return false;
+}
+
 template <int W, bool FromSets = true>
 [[gnu::always_inline]] inline bool isAttacked(int q, const Position<W>& pos, int side, unsigned rays = 0xFF) {
-  const BoardGeometry<W>& g = geometry<W>;
-  const int enemy = 1 - side;
-  if (g.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
-
   if constexpr (FromSets) {
-    if (pawnOrLeaperAttacks(pos, q, enemy)) return true;
+    return isAttackedThrough(q, pos, side, pos.occupied[WHITE] | pos.occupied[BLACK], SquareBits<W>(0), rays);
   } else {
+    const BoardGeometry<W>& g = geometry<W>;
+    const int enemy = 1 - side;
+    if (g.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
     const PieceCode* board = pos.board;
     if (pawnAttacker<W>(board, q, enemy)) return true;
 
@@ -117,12 +142,11 @@ template <int W, bool FromSets = true>
     const int leaps = knightLeaps<W>.count[q];
     for (int i = 0; i < 8; ++i) leaper |= attacks(board[knightLeaps<W>.square[q][i]], LEAP_ATTACKERS) & (i < leaps);
     if (leaper) return true;
+    // The first piece of each diagonal, then of each line, decides.
+    for (unsigned m = rays; m != 0; m &= m - 1)
+      if (rayAttacks<W, false>(pos, q, std::countr_zero(m), side)) return true;
+    return false;
   }
-
-  // The first piece of each diagonal, then of each line, decides.
-  for (unsigned m = rays; m != 0; m &= m - 1)
-    if (rayAttacks<W, FromSets>(pos, q, std::countr_zero(m), side)) return true;
-  return false;
 }
 
 // The bit of the line from `king` to `square` when the piece `code` standing there is an

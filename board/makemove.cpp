@@ -76,18 +76,23 @@ inline int cornerBits(int colour, int square) {
   return square == rowBase ? 2 : square == rowBase + W - 1 ? 1 : 0;
 }
 
-// Whether the mover's king is attacked once the move stands. `cheap` says that only a line
-// through the vacated square can have opened onto it (see makeMove).
-// A board-only make leaves the occupied sets behind, so its test walks the board.
+// Whether the mover's king is attacked once the move (no castling) stands. `cheap` says
+// that only a line through the vacated square can have opened onto it (see makeMove).
+// A board-only make leaves the square sets as they were before the move: the squares it
+// changed are those of the undo record, all of them empty now but the target.
 template <int W, MakeScope M>
-inline bool leavesKingAttacked(const Position<W>& pos, int side, int from, bool cheap) {
-  constexpr bool fromSets = M == MakeScope::FULL;
+inline bool leavesKingAttacked(const Position<W>& pos, const UndoRecord& undo, int side, int to, bool cheap) {
   const int king = pos.kingSquare[side];
-  if (!cheap) return isAttacked<W, fromSets>(king, pos, side);
-  const int direction = geometry<W>.lineDirection[king][from];
+  SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK], gone = 0;
+  if constexpr (M == MakeScope::BOARD) {
+    for (int i = 0; i < undo.changeCount; ++i) gone |= squareBit<W>(undo.changes[i].square);
+    occupied = (occupied & ~gone) | squareBit<W>(to);
+  }
+  if (!cheap) return isAttackedThrough(king, pos, side, occupied, gone);
+  const int direction = geometry<W>.lineDirection[king][undo.changes[0].square];
   if (direction == NO_LINE) return false;
-  return direction == SAME_SQUARE ? isAttacked<W, fromSets>(king, pos, side)
-                                  : rayAttacks<W, fromSets>(pos, king, direction, side);
+  return direction == SAME_SQUARE ? isAttackedThrough(king, pos, side, occupied, gone)
+                                  : rayAttacksThrough(pos, occupied, king, direction, side);
 }
 
 }  // namespace
@@ -168,18 +173,23 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     pos.kingSquare[s] = to;
   }
 
-  // The good-capture flag belongs to move ordering and changes nothing here.
-  constexpr Move NOT_QUIET = Move(15) << B::promotionShift | Move(FLAG_CAPTURE | FLAG_EN_PASSANT | FLAG_CASTLE)
-                                                                 << B::flagShift;
+  // The good-capture flag belongs to move ordering and changes nothing here. A board-only
+  // make takes a plain capture the way it takes a quiet move, the victim aside: both write
+  // the same two squares, and one path for both leaves nothing to mispredict between them.
+  constexpr Move NOT_QUIET =
+      Move(15) << B::promotionShift | Move((full ? FLAG_CAPTURE : 0) | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
   if ((move & NOT_QUIET) == 0) {
     // Most moves: no capture, promotion, castling or en passant.
     if constexpr (full) hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
-    undo.changes[0] = {from, p};
-    undo.changes[1] = {to, 0};
-    undo.changeCount = 2;
-    undo.quiet = kind != KING;
+    // The board first: a byte written to the board could be any byte of the record, which
+    // would then have to be read back from memory for the unmake.
+    const PieceCode victim = full ? PieceCode(0) : pos.board[to];
     pos.board[to] = p;
     pos.board[from] = 0;
+    undo.changes[0] = {from, p};
+    undo.changes[1] = {to, victim};
+    undo.changeCount = 2;
+    undo.quiet = kind != KING;
     if constexpr (full) {
       pos.occupied[s] ^= squareBit<W>(from) | squareBit<W>(to);
       pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from) | squareBit<W>(to);
@@ -284,11 +294,12 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   }
   if constexpr (full) pos.hash = hash;
 
-  if (full ? cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.facts.sliderLines) == 0 : cleared) {
+  if (full ? cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.facts.sliderLines) == 0 : cleared)
+      [[likely]] {
     assert(!full || positionIsConsistent(pos));
     return true;
   }
-  if (leavesKingAttacked<W, M>(pos, s, from, cheap)) {
+  if (leavesKingAttacked<W, M>(pos, undo, s, to, cheap)) {
     unmakeMove<W, M>(pos, undo);
     return false;
   }
@@ -313,7 +324,8 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
   const SquareChange* c = undo.changes;
   if (undo.quiet) {
     // (from, piece) then (to, empty): replayed backwards, `from` is appended and `to`
-    // removed, which leaves `from` in the slot `to` had. Done so directly.
+    // removed, which leaves `from` in the slot `to` had. Done so directly. (After a
+    // board-only make `to` may have held a victim, which goes back.)
     if constexpr (full) {
       const int slot = pos.pieceIndex[c[1].square];
       pos.pieceList[slot] = c[0].square;
@@ -321,7 +333,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
       pos.pieces[pieceSetOf(c[0].oldCode)] ^= squareBit<W>(c[0].square) | squareBit<W>(c[1].square);
     }
     pos.board[c[0].square] = c[0].oldCode;
-    pos.board[c[1].square] = 0;
+    pos.board[c[1].square] = full ? PieceCode(0) : c[1].oldCode;
     assert(positionIsConsistent(pos));
     return;
   }

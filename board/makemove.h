@@ -37,7 +37,9 @@ struct UndoRecord {
   // Position::occupied before the move, as bytes: room for the sets of the widest board.
   alignas(16) unsigned char occupied[2 * sizeof(SquareBits<10>)];
   // A quiet move of a piece other than the king: changes[0] is (from, piece) and
-  // changes[1] is (to, empty), which unmakeMove restores with one slot replacement.
+  // changes[1] is (to, empty), which unmakeMove restores with one slot replacement. A
+  // board-only make also sets it for a plain capture (no promotion, no en passant), whose
+  // changes[1] holds the victim.
   bool quiet;
 };
 
