@@ -79,20 +79,31 @@ inline int cornerBits(int colour, int square) {
 // Whether the mover's king is attacked once the move (no castling) stands. `cheap` says
 // that only a line through the vacated square can have opened onto it (see makeMove).
 // A board-only make leaves the square sets as they were before the move: the squares it
-// changed are those of the undo record, all of them empty now but the target.
+// changed are those of the undo record, all of them empty now but the target, and on the
+// 64-square board the test reads the sets so amended. On the 80-square board the sets are
+// two words each, and walking the board's rays costs fewer instructions than the sets'
+// arithmetic saves in mispredicted branches.
 template <int W, MakeScope M>
 inline bool leavesKingAttacked(const Position<W>& pos, const UndoRecord& undo, int side, int to, bool cheap) {
   const int king = pos.kingSquare[side];
-  SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK], gone = 0;
-  if constexpr (M == MakeScope::BOARD) {
-    for (int i = 0; i < undo.changeCount; ++i) gone |= squareBit<W>(undo.changes[i].square);
-    occupied = (occupied & ~gone) | squareBit<W>(to);
+  if constexpr (M == MakeScope::BOARD && Board<W>::N > 64) {
+    if (!cheap) return isAttacked<W, false>(king, pos, side);
+    const int direction = geometry<W>.lineDirection[king][undo.changes[0].square];
+    if (direction == NO_LINE) return false;
+    return direction == SAME_SQUARE ? isAttacked<W, false>(king, pos, side)
+                                    : rayAttacks<W, false>(pos, king, direction, side);
+  } else {
+    SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK], gone = 0;
+    if constexpr (M == MakeScope::BOARD) {
+      for (int i = 0; i < undo.changeCount; ++i) gone |= squareBit<W>(undo.changes[i].square);
+      occupied = (occupied & ~gone) | squareBit<W>(to);
+    }
+    if (!cheap) return isAttackedThrough(king, pos, side, occupied, gone);
+    const int direction = geometry<W>.lineDirection[king][undo.changes[0].square];
+    if (direction == NO_LINE) return false;
+    return direction == SAME_SQUARE ? isAttackedThrough(king, pos, side, occupied, gone)
+                                    : rayAttacksThrough(pos, occupied, king, direction, side);
   }
-  if (!cheap) return isAttackedThrough(king, pos, side, occupied, gone);
-  const int direction = geometry<W>.lineDirection[king][undo.changes[0].square];
-  if (direction == NO_LINE) return false;
-  return direction == SAME_SQUARE ? isAttackedThrough(king, pos, side, occupied, gone)
-                                  : rayAttacksThrough(pos, occupied, king, direction, side);
 }
 
 }  // namespace

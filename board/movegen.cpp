@@ -58,24 +58,40 @@ constexpr unsigned forwardRays() {
   return rays;
 }
 
-// Appends castling to target file kt when the squares between king and rook corner are
-// empty and none of the squares the king crosses or lands on is attacked. Rights stand for
-// the king on its start square and an own rook in the corner, so the rays along the back
-// row from those squares run over the empty path to the own king or rook, and the rays
-// behind it leave the board: only the three that lead forward can hold an attacking slider.
+// Castling to target file kt: the squares between king and rook corner must be empty, and
+// none of the squares the king crosses or lands on attacked. The first is one test of the
+// occupied sets, made where the moves are added, before any call; mostly it fails.
+template <int W>
+struct CastlingFiles {
+  int emptyLo, emptyHi, safeLo, safeHi;
+  CastlingFiles(int kx, int kt) {
+    if (kt < kx)
+      emptyLo = 1, emptyHi = kx - 1, safeLo = kt, safeHi = kx - 1;
+    else
+      emptyLo = kx + 1, emptyHi = W - 2, safeLo = kx + 1, safeHi = kt;
+  }
+};
+
+template <int W>
+inline bool castlingPathEmpty(const Position<W>& pos, int k, int kt) {
+  using Bits = SquareBits<W>;
+  const int kx = geometry<W>.squareCoords[k].file;
+  const CastlingFiles<W> files(kx, kt);
+  const Bits between = ((Bits(1) << (files.emptyHi + 1)) - (Bits(1) << files.emptyLo)) << (k - kx);
+  return ((pos.occupied[WHITE] | pos.occupied[BLACK]) & between) == 0;
+}
+
+// Appends the castling move once its path is known to be empty. Rights stand for the king
+// on its start square and an own rook in the corner, so the rays along the back row from
+// the squares the king crosses run over the empty path to the own king or rook, and the
+// rays behind it leave the board: only the three that lead forward can hold an attacking
+// slider.
 template <int W, int s>
 Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
   const int kx = geometry<W>.squareCoords[k].file;
   const int rowBase = k - kx;
-  int emptyLo, emptyHi, safeLo, safeHi;
-  if (kt < kx) {
-    emptyLo = 1, emptyHi = kx - 1, safeLo = kt, safeHi = kx - 1;
-  } else {
-    emptyLo = kx + 1, emptyHi = W - 2, safeLo = kx + 1, safeHi = kt;
-  }
-  for (int f = emptyLo; f <= emptyHi; ++f)
-    if (pos.board[rowBase + f] != 0) return o;
-  for (int f = safeLo; f <= safeHi; ++f)
+  const CastlingFiles<W> files(kx, kt);
+  for (int f = files.safeLo; f <= files.safeHi; ++f)
     if (isAttacked<W>(rowBase + f, pos, s, forwardRays<s>())) return o;
   *o++ = Board<W>::compose(k, rowBase + kt, 0, FLAG_CASTLE);
   return o;
@@ -182,8 +198,9 @@ inline Move* addPieceMoves(const Position<W>& pos, uint32_t kinds, int ep, int p
 template <int W, int s>
 inline Move* addCastlingMoves(const Position<W>& pos, Move* o) {
   const int rights = pos.castlingRights[s];
-  if (rights & 1) o = addCastlingMove<W, s>(pos, o, pos.kingSquare[s], W - 2);
-  if (rights & 2) o = addCastlingMove<W, s>(pos, o, pos.kingSquare[s], 2);
+  const int k = pos.kingSquare[s];
+  if ((rights & 1) && castlingPathEmpty(pos, k, W - 2)) o = addCastlingMove<W, s>(pos, o, k, W - 2);
+  if ((rights & 2) && castlingPathEmpty(pos, k, 2)) o = addCastlingMove<W, s>(pos, o, k, 2);
   return o;
 }
 
