@@ -405,6 +405,23 @@ inline Move* addPawnMovesBySets(const Position<W>& pos, SquareBits<W> pawns, Mov
   return o;
 }
 
+// The lines on which enemy sliders bear on side s's king square, which makeMove's legality
+// test will want: a line's bit when the ray from the king holds an enemy slider that moves
+// along it, blocked or not. From the position's sets of each code's pieces.
+template <int W, int s>
+inline int16_t sliderLinesFromSets(const Position<W>& pos) {
+  const auto enemy = [&](int kind) { return pos.pieces[pieceSetOf(1 - s, kind)]; };
+  const SquareBits<W> diagonal = enemy(BISHOP) | enemy(ARCHBISHOP) | enemy(QUEEN);
+  const SquareBits<W> line = enemy(ROOK) | enemy(CHANCELLOR) | enemy(QUEEN);
+  const RaySet<W>* const rays = geometry<W>.raySets[pos.kingSquare[s]];
+  unsigned lines = 0;
+  forEachDirection<0, 8>([&](auto direction) {
+    constexpr int d = decltype(direction)::value;
+    lines |= unsigned((rays[d].squares & (d < 4 ? diagonal : line)) != 0) << d;
+  });
+  return int16_t(lines);
+}
+
 // The moves of generate<W, s, capturesOnly>, kind by kind from the position's sets of each
 // code's pieces, each kind taken with code made for it: generation in piece-list order
 // branches on every piece's kind, which follows no pattern the predictor can learn.
@@ -415,23 +432,8 @@ inline Move* addPawnMovesBySets(const Position<W>& pos, SquareBits<W> pawns, Mov
 template <int W, int s, bool capturesOnly>
 int generateByKind(const Position<W>& pos, Move* out) {
   constexpr uint32_t kinds = Board<W>::promotionKinds;
-  const BoardGeometry<W>& g = geometry<W>;
   const SquareBits<W>* const pieces = pos.pieces;
-  // The lines on which enemy sliders bear on the king square, which makeMove's legality
-  // test will want: a line's bit when the ray from the king holds an enemy slider that
-  // moves along it, blocked or not.
-  {
-    const auto enemy = [&](int kind) { return pieces[pieceSetOf(1 - s, kind)]; };
-    const SquareBits<W> diagonal = enemy(BISHOP) | enemy(ARCHBISHOP) | enemy(QUEEN);
-    const SquareBits<W> line = enemy(ROOK) | enemy(CHANCELLOR) | enemy(QUEEN);
-    const RaySet<W>* const rays = g.raySets[pos.kingSquare[s]];
-    unsigned lines = 0;
-    forEachDirection<0, 8>([&](auto direction) {
-      constexpr int d = decltype(direction)::value;
-      lines |= unsigned((rays[d].squares & (d < 4 ? diagonal : line)) != 0) << d;
-    });
-    pos.sliderLines = int16_t(lines);
-  }
+  pos.sliderLines = sliderLinesFromSets<W, s>(pos);
 
   const SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
   const int ep = enPassantTarget(pos);
@@ -540,7 +542,7 @@ constexpr uint64_t bitOf(int q) { return uint64_t(1) << (q & 63); }
 }  // namespace
 
 // The sets give each group in square order whatever the order of the piece list: one pass
-// over the list sets each piece's bit in the set of its group, or in the enemy sliders'.
+// over the list sets each piece's bit in the set of its group.
 template <int W, int s>
 void gatherPieceSets(const Position<W>& pos, PieceSets<W>& sets) {
   sets = {};
@@ -548,7 +550,6 @@ void gatherPieceSets(const Position<W>& pos, PieceSets<W>& sets) {
     const int p = pos.pieceList[i];
     const unsigned c = uint8_t(pos.board[p] ^ (s << 7));
     sets.groups[PIECE_GROUP.of[c]].words[wordOf<W>(p)] |= bitOf(p);
-    sets.enemySliders.words[wordOf<W>(p)] |= uint64_t((ENEMY_SLIDER_LINES.lines[c] & 0xFF) != 0) << (p & 63);
   }
 }
 
@@ -561,8 +562,6 @@ void refreshPieceSets(const Position<W>& pos, PieceSets<W>& sets, Move move) {
     const unsigned c = uint8_t(pos.board[q] ^ (s << 7));
     for (SquareSet<W>& set : sets.groups) set.words[w] &= ~bitOf(q);
     sets.groups[PIECE_GROUP.of[c]].words[w] |= bitOf(q);
-    sets.enemySliders.words[w] &= ~bitOf(q);
-    sets.enemySliders.words[w] |= uint64_t((ENEMY_SLIDER_LINES.lines[c] & 0xFF) != 0) << (q & 63);
   }
 }
 
@@ -572,17 +571,7 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
   constexpr int WORDS = SquareSet<W>::WORDS;
   const int ep = enPassantTarget(pos);
   const SquareSet<W>* const groups = sets.groups;
-  // The lines on which enemy sliders bear on the king square, which makeMove's legality
-  // test will want.
-  const uint8_t* const kingLines = geometry<W>.lineBit[pos.kingSquare[s]];
-  unsigned lines = 0;
-  for (int w = 0; w < WORDS; ++w) {
-    for (uint64_t bits = sets.enemySliders.words[w]; bits != 0; bits &= bits - 1) {
-      const int q = 64 * w + std::countr_zero(bits);
-      lines |= kingLines[q] & ENEMY_SLIDER_LINES.lines[uint8_t(pos.board[q] ^ (s << 7))];
-    }
-  }
-  pos.sliderLines = int16_t(lines);
+  pos.sliderLines = sliderLinesFromSets<W, s>(pos);
   // Past this point a piece's moves might not all fit. Keeping the first moves in
   // generation order is left to generateMovesAs.
   Move* o = out;

@@ -74,13 +74,12 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
 
 // What grouped generation for side s reads of the piece list: the squares of s's pieces by
 // group (pawns; knights and kings; the other kinds; a last set that collects every other
-// code and that nobody reads) and the squares of the enemy's sliders. A caller that
+// code and that nobody reads). A caller that
 // generates in many positions one move apart (perft's next-to-last ply) gathers them once
 // and refreshes the few squares each move changes, instead of a pass over the list each.
 template <int W>
 struct PieceSets {
   SquareSet<W> groups[4];
-  SquareSet<W> enemySliders;
 };
 
 // The sets of side s in pos, from one pass over the piece list.

@@ -85,23 +85,28 @@ struct Rotation {
   void write(Position<W>& pos) const {
     const int last = pos.pieceCount - 1;
     const int first = pos.pieceList[last];
+    // The last slot is the highest one with a bit: whether it moves is settled apart, and
+    // the loop has no test of its own for it.
+    uint64_t bits[WORDS];
+    for (int w = 0; w < WORDS; ++w) bits[w] = moved[w];
+    const uint64_t lastBit = uint64_t(1) << (last & 63);
+    const bool lastMoves = (bits[last >> 6] & lastBit) != 0;
+    bits[last >> 6] &= ~lastBit;
+    int firstSlot = -1;  // where `first` goes
+    for (int w = WORDS - 1; w >= 0; --w)
+      if (bits[w] != 0) firstSlot = 64 * w + __builtin_ctzll(bits[w]);
     int carried = first;  // what the last slot holds
-    int firstSlot = -1;   // where `first` went
     for (int w = 0; w < WORDS; ++w) {
-      for (uint64_t bits = moved[w]; bits != 0; bits &= bits - 1) {
-        const int slot = 64 * w + __builtin_ctzll(bits);
-        if (slot == last) {
-          // The piece that stood last, taken after every other: it now stands where the
-          // first of them stood, unless it was the only one.
-          if (firstSlot >= 0) place(pos, firstSlot, carried), carried = first;
-          break;
-        }
-        if (firstSlot < 0) firstSlot = slot;
+      for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
+        const int slot = 64 * w + __builtin_ctzll(b);
         const int square = pos.pieceList[slot];
         place(pos, slot, carried);
         carried = square;
       }
     }
+    // The piece that stood last, taken after every other: it now stands where the first of
+    // them stood, unless it was the only one.
+    if (lastMoves && firstSlot >= 0) place(pos, firstSlot, carried), carried = first;
     place(pos, last, carried);
   }
 

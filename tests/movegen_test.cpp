@@ -455,8 +455,6 @@ void expectRefreshedSetsAfterEveryMove(Engine<W>& engine) {
     for (int g = 0; g < 3; ++g)
       for (int w = 0; w < SquareSet<W>::WORDS; ++w)
         EXPECT_EQ(refreshed.groups[g].words[w], fresh.groups[g].words[w]) << "group " << g;
-    for (int w = 0; w < SquareSet<W>::WORDS; ++w)
-      EXPECT_EQ(refreshed.enemySliders.words[w], fresh.enemySliders.words[w]) << "enemy sliders";
 
     Move fromSets[MOVE_LIST_CAPACITY], fromList[MOVE_LIST_CAPACITY];
     GroupedMoveFacts<W> setFacts, listFacts;
