@@ -116,6 +116,26 @@ struct Rotation {
   }
 };
 
+// What making a castling move in full and taking it back does to the piece list, the board
+// aside: the make takes the king's and the rook's squares out and appends their targets;
+// the unmake, replaying its four recorded changes in order, appends the king's square,
+// takes its target out, and does the same for the rook. (Generation has found the move
+// legal, so the make accepts it.)
+template <int W>
+void castleInList(Position<W>& pos, Move move) {
+  using B = Board<W>;
+  const int from = B::from(move), to = B::to(move);
+  const auto [rookFrom, rookTo] = castlingRookSquares<W>(to);
+  removeFromPieceList(pos, from);
+  removeFromPieceList(pos, rookFrom);
+  appendToPieceList(pos, to);
+  appendToPieceList(pos, rookTo);
+  appendToPieceList(pos, from);
+  removeFromPieceList(pos, to);
+  appendToPieceList(pos, rookFrom);
+  removeFromPieceList(pos, rookTo);
+}
+
 // Makes and takes back every move of a node in generation order, as perft's plain recursion
 // would at its last ply, for the piece list's sake only. Generation takes the pieces in list
 // order, all moves of one piece together, and castling last (moves[firstCastle .. count)
@@ -165,10 +185,9 @@ template <int W, int S>
     replayInGenerationOrder<W, S>(pos, moves, count, rotation.firstCastle);
     return total;
   }
-  uint64_t total = countAccepted<W, S, BOARD>(pos, moves, rotation.firstCastle);
+  const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, count);
   rotation.write(pos);
-  if (rotation.firstCastle < count)
-    total += countAccepted<W, S, FULL>(pos, moves + rotation.firstCastle, count - rotation.firstCastle);
+  for (int i = rotation.firstCastle; i < count; ++i) castleInList(pos, moves[i]);
   return total;
 }
 
