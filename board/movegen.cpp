@@ -582,9 +582,10 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
   const SquareBits<W> pawns = toBits(groups[0]);
   const SquareBits<W> special = specialPawns<W, s>(pos, pawns, ep);
   {
-    // At most four moves a pawn: two captures, a push and a double push.
+    // At most four moves a pawn (two captures, a push and a double push), and the pawns come
+    // first: all of them fit whatever their number.
+    static_assert(4 * Board<W>::N <= MOVE_LIST_CAPACITY - MAX_PIECE_MOVES);
     const SquareBits<W> plain = pawns & ~special;
-    if (o + 4 * squareCount<W>(plain) > roomy) return -1;
     SquareBits<W> moved;
     o = addPawnMovesBySets<W, s>(pos, plain, o, moved);
     for (int w = 0; w < WORDS; ++w)
