@@ -80,9 +80,9 @@ inline int cornerBits(int colour, int square) {
 // that only a line through the vacated square can have opened onto it (see makeMove).
 // A board-only make leaves the square sets as they were before the move: the squares it
 // changed are those of the undo record, all of them empty now but the target, and on the
-// 64-square board the test reads the sets so amended. On the 80-square board the sets are
-// two words each, and walking the board's rays costs fewer instructions than the sets'
-// arithmetic saves in mispredicted branches.
+// 64-square board the test reads the sets so amended. On the 80-square board, whose sets
+// are two words each, it walks the board's rays instead: the amended sets there cost more
+// instructions than the mispredicted branches they save are worth.
 template <int W, MakeScope M>
 inline bool leavesKingAttacked(const Position<W>& pos, const UndoRecord& undo, int side, int to, bool cheap) {
   const int king = pos.kingSquare[side];
@@ -190,10 +190,9 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   constexpr Move NOT_QUIET =
       Move(15) << B::promotionShift | Move((full ? FLAG_CAPTURE : 0) | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
   if ((move & NOT_QUIET) == 0) {
-    // Most moves: no capture, promotion, castling or en passant.
+    // Most moves: no capture (for the board-only make, none but a plain one), promotion,
+    // castling or en passant.
     if constexpr (full) hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
-    // The board first: a byte written to the board could be any byte of the record, which
-    // would then have to be read back from memory for the unmake.
     const PieceCode victim = full ? PieceCode(0) : pos.board[to];
     pos.board[to] = p;
     pos.board[from] = 0;
