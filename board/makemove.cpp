@@ -85,25 +85,26 @@ inline int cornerBits(int colour, int square) {
 // instructions than the mispredicted branches they save are worth.
 template <int W, MakeScope M>
 inline bool leavesKingAttacked(const Position<W>& pos, const UndoRecord& undo, int side, int to, bool cheap) {
+  constexpr bool walk = M == MakeScope::BOARD && Board<W>::N > 64;
   const int king = pos.kingSquare[side];
-  if constexpr (M == MakeScope::BOARD && Board<W>::N > 64) {
-    if (!cheap) return isAttacked<W, false>(king, pos, side);
-    const int direction = geometry<W>.lineDirection[king][undo.changes[0].square];
-    if (direction == NO_LINE) return false;
-    return direction == SAME_SQUARE ? isAttacked<W, false>(king, pos, side)
-                                    : rayAttacks<W, false>(pos, king, direction, side);
-  } else {
-    SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK], gone = 0;
-    if constexpr (M == MakeScope::BOARD) {
-      for (int i = 0; i < undo.changeCount; ++i) gone |= squareBit<W>(undo.changes[i].square);
-      occupied = (occupied & ~gone) | squareBit<W>(to);
-    }
-    if (!cheap) return isAttackedThrough(king, pos, side, occupied, gone);
-    const int direction = geometry<W>.lineDirection[king][undo.changes[0].square];
-    if (direction == NO_LINE) return false;
-    return direction == SAME_SQUARE ? isAttackedThrough(king, pos, side, occupied, gone)
-                                    : rayAttacksThrough(pos, occupied, king, direction, side);
+  SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK], gone = 0;
+  if constexpr (M == MakeScope::BOARD && !walk) {
+    for (int i = 0; i < undo.changeCount; ++i) gone |= squareBit<W>(undo.changes[i].square);
+    occupied = (occupied & ~gone) | squareBit<W>(to);
   }
+  // A move that is not cheap takes the whole test, as one from the king's own square does.
+  const int direction = cheap ? geometry<W>.lineDirection[king][undo.changes[0].square] : SAME_SQUARE;
+  if (direction == NO_LINE) return false;
+  if (direction == SAME_SQUARE) {
+    if constexpr (walk)
+      return isAttacked<W, false>(king, pos, side);
+    else
+      return isAttackedThrough(king, pos, side, occupied, gone);
+  }
+  if constexpr (walk)
+    return rayAttacks<W, false>(pos, king, direction, side);
+  else
+    return rayAttacksThrough(pos, occupied, king, direction, side);
 }
 
 }  // namespace
