@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/movetables.h"
 #include "board/perft.h"
+#include "board/sliderattacks.h"
 #include "board/text.h"
 #include "board/zobrist.h"
 
@@ -21,6 +22,7 @@ void initTablesOfWidth() {
   initZobristKeys<W>();
   initBoardGeometry<W>();
   buildMoveTables<W>();
+  if constexpr (W == 8) buildSliderAttacks();
 }
 
 // Commands an interface sends as routine (at the start and end of games, after the

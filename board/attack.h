@@ -16,6 +16,7 @@
 #include "board/geometry.h"
 #include "board/movetables.h"
 #include "board/position.h"
+#include "board/sliderattacks.h"
 
 namespace tessark {
 
@@ -103,6 +104,20 @@ inline bool rayAttacks(const Position<W>& pos, int square, int direction, int si
   }
 }
 
+// On the 64-square board: whether a slider of `enemy` attacks q over the squares of
+// `occupied`, the pieces on `gone` left out (see pawnOrLeaperAttacks), from two table
+// reads (see sliderattacks.h) instead of a walk of each ray.
+template <int W>
+[[gnu::always_inline]] inline bool sliderAttacksFromSets(const Position<W>& pos, int q, int enemy,
+                                                         SquareBits<W> occupied, SquareBits<W> gone = 0) {
+  static_assert(Board<W>::N <= 64);
+  const SquareBits<W>* const pieces = pos.pieces;
+  const uint64_t queens = pieces[pieceSetOf(enemy, QUEEN)];
+  const uint64_t diagonal = pieces[pieceSetOf(enemy, BISHOP)] | pieces[pieceSetOf(enemy, ARCHBISHOP)] | queens;
+  const uint64_t line = pieces[pieceSetOf(enemy, ROOK)] | pieces[pieceSetOf(enemy, CHANCELLOR)] | queens;
+  return (((diagonalAttacks(q, occupied) & diagonal) | (lineAttacks(q, occupied) & line)) & ~gone) != 0;
+}
+
 // `rays` limits the diagonal and line walks to the directions of its bits (bit d for
 // direction d, as lineBit), for a caller that knows no slider can come from the others.
 // FromSets as for rayAttacks.
@@ -116,6 +131,9 @@ template <int W>
   const int enemy = 1 - side;
   if (geometry<W>.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
   if (pawnOrLeaperAttacks(pos, q, enemy, gone)) return true;
+  // The tables give every ray at once; a slider on a ray that `rays` leaves out is one
+  // the caller knows not to be there, so the answer is the same.
+  if constexpr (Board<W>::N <= 64) return rays != 0 && sliderAttacksFromSets(pos, q, enemy, occupied, gone);
   for (unsigned m = rays; m != 0; m &= m - 1)
     if (rayAttacksThrough(pos, occupied, q, std::countr_zero(m), side)) return true;
   return false;
@@ -181,6 +199,8 @@ inline bool attackedAfterMove(const Position<W>& pos, int king, int side, Move m
   // A pawn or a leaper that attacks the square now has arrived with the move; the sets tell
   // at once.
   if (pawnOrLeaperAttacks(pos, king, enemy)) return true;
+  if constexpr (Board<W>::N <= 64)
+    return sliderAttacksFromSets(pos, king, enemy, pos.occupied[WHITE] | pos.occupied[BLACK]);
   int changed[4];
   const int count = changedSquares<W>(move, changed);
   for (int i = 0; i < count; ++i) {

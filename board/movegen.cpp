@@ -4,10 +4,12 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "board/attack.h"
 #include "board/geometry.h"
 #include "board/movetables.h"
+#include "board/sliderattacks.h"
 
 namespace tessark {
 
@@ -243,6 +245,42 @@ inline int* gatherOwnSquares(const Position<W>& pos, int* list) {
   }
   pos.sliderLines = int16_t(lines);
   return reinterpret_cast<int*>(e);
+}
+
+// Which of the attack sets of the 64-square board a piece of each kind (not a pawn or a
+// king) takes, as masks of all squares or none: one piece's set is then made without a
+// branch on its kind, which follows no pattern from piece to piece.
+struct KindAttacks {
+  uint64_t diagonal, line, knight;
+};
+constexpr uint64_t ALL = ~uint64_t(0);
+constexpr KindAttacks KIND_ATTACKS[KING + 1] = {
+    {}, {}, {0, 0, ALL}, {ALL, 0, 0}, {0, ALL, 0}, {ALL, 0, ALL}, {0, ALL, ALL}, {ALL, ALL, 0}, {}};
+
+// On the 64-square board, the squares a piece of `kind` on p attacks over `occupied`: a
+// knight's or a king's leaps (leapers), or the rays of a slider up to and with their first
+// occupied square, with the knight's leaps of an archbishop or chancellor.
+template <bool leapers>
+inline uint64_t attackSet(int kind, int p, uint64_t occupied) {
+  if constexpr (leapers) {
+    return kind == KNIGHT ? knightLeaps<8>.targets[p] : attackTables.king[p];
+  } else {
+    const KindAttacks& k = KIND_ATTACKS[kind];
+    return (diagonalAttacks(p, occupied) & k.diagonal) | (lineAttacks(p, occupied) & k.line) |
+           (knightLeaps<8>.targets[p] & k.knight);
+  }
+}
+
+// The moves of side s's piece on p to the squares of `targets` that no own piece stands on:
+// a capture where an enemy piece stands, else a quiet move.
+template <int W, int s>
+inline Move* addTargetMoves(const Position<W>& pos, int p, uint64_t targets, Move* o) {
+  const uint64_t enemy = pos.occupied[1 - s];
+  for (targets &= ~pos.occupied[s]; targets != 0; targets &= targets - 1) {
+    const int to = std::countr_zero(targets);
+    *o++ = Board<W>::compose(p, to) | Move((enemy >> to) & 1) << Board<W>::flagShift;
+  }
+  return o;
 }
 
 // Piece groups for grouped generation: pawns, leapers (knight and king), the other kinds.
@@ -601,24 +639,30 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
       noteMover(movers, pos.pieceIndex[p], o != start);
     }
   }
-  for (int w = 0; w < WORDS; ++w) {
-    for (uint64_t bits = groups[1].words[w]; bits != 0; bits &= bits - 1) {
-      if (o > roomy) return -1;
-      const int p = 64 * w + std::countr_zero(bits);
-      const Move* const start = o;
-      o = addLeaperMoves<W, s, false>(pos, p, kindOf(pos.board[p]), o);
-      noteMover(movers, pos.pieceIndex[p], o != start);
+  // Knights and kings, then the other kinds, each piece with all its moves. On the
+  // 64-square board a piece's targets come at once from its attack set; on the wider board
+  // it walks its table.
+  const SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
+  const auto addGroup = [&](auto leaperGroup) {
+    constexpr bool leapers = decltype(leaperGroup)::value;
+    for (int w = 0; w < WORDS; ++w) {
+      for (uint64_t bits = groups[leapers ? 1 : 2].words[w]; bits != 0; bits &= bits - 1) {
+        if (o > roomy) return false;
+        const int p = 64 * w + std::countr_zero(bits);
+        const int kind = kindOf(pos.board[p]);
+        const Move* const start = o;
+        if constexpr (Board<W>::N <= 64)
+          o = addTargetMoves<W, s>(pos, p, attackSet<leapers>(kind, p, occupied), o);
+        else if constexpr (leapers)
+          o = addLeaperMoves<W, s, false>(pos, p, kind, o);
+        else
+          o = addSliderMoves<W, s, false>(pos, p, kind, o);
+        noteMover(movers, pos.pieceIndex[p], o != start);
+      }
     }
-  }
-  for (int w = 0; w < WORDS; ++w) {
-    for (uint64_t bits = groups[2].words[w]; bits != 0; bits &= bits - 1) {
-      if (o > roomy) return -1;
-      const int p = 64 * w + std::countr_zero(bits);
-      const Move* const start = o;
-      o = addSliderMoves<W, s, false>(pos, p, kindOf(pos.board[p]), o);
-      noteMover(movers, pos.pieceIndex[p], o != start);
-    }
-  }
+    return true;
+  };
+  if (!addGroup(std::true_type{}) || !addGroup(std::false_type{})) return -1;
   const Move* const castling = o;
   if (mayCastle<W, s>(pos)) {
     if (o > roomy) return -1;

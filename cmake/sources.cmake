@@ -4,6 +4,7 @@
 set(TESSARK_CORE_SOURCES
   board/geometry.cpp
   board/movetables.cpp
+  board/sliderattacks.cpp
   board/zobrist.cpp
   board/position.cpp
   board/movegen.cpp

@@ -3,6 +3,7 @@
 // against small independent references and a few hand-written rows.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include "board/engine.h"
 #include "board/geometry.h"
 #include "board/movetables.h"
+#include "board/sliderattacks.h"
 #include "board/zobrist.h"
 #include "support/moves.h"
 #include "support/tables.h"
@@ -284,6 +286,59 @@ void checkMarkerIgnored() {
 TEST_F(BoardTables, RayMarkerValueHasNoEffect) {
   checkMarkerIgnored<8>();
   checkMarkerIgnored<10>();
+}
+
+// ---- slider attack sets of the 64-square board
+
+// What a slider on `square` attacks along directions first .. first + 3 over `occupied`,
+// walked square by square on the coordinates.
+uint64_t walkedAttacks(int square, int first, uint64_t occupied) {
+  uint64_t set = 0;
+  for (int d = first; d < first + 4; ++d)
+    for (int x = square % 8 + LINE_DX[d], y = square / 8 + LINE_DY[d]; x >= 0 && x < 8 && y >= 0 && y < 8;
+         x += LINE_DX[d], y += LINE_DY[d]) {
+      set |= uint64_t(1) << (x + 8 * y);
+      if ((occupied >> (x + 8 * y)) & 1) break;
+    }
+  return set;
+}
+
+// Every pattern of pieces on the squares that can block (each ray but its last square)
+// indexes the entry of its own attacks: a multiplier that let two patterns with different
+// attacks share an entry would show here. Pieces elsewhere must change nothing.
+TEST_F(BoardTables, SliderAttackSetsMatchAWalkForEveryBlockerPattern) {
+  for (const bool diagonal : {true, false}) {
+    const int first = diagonal ? 0 : 4;
+    for (int square = 0; square < 64; ++square) {
+      const SliderLookup& lookup = (diagonal ? attackTables.diagonal : attackTables.line)[square];
+      // The rays' last squares are those whose next step leaves the board.
+      uint64_t mask = 0;
+      for (int d = first; d < first + 4; ++d)
+        for (int x = square % 8 + LINE_DX[d], y = square / 8 + LINE_DY[d];
+             x + LINE_DX[d] >= 0 && x + LINE_DX[d] < 8 && y + LINE_DY[d] >= 0 && y + LINE_DY[d] < 8;
+             x += LINE_DX[d], y += LINE_DY[d])
+          mask |= uint64_t(1) << (x + 8 * y);
+      ASSERT_EQ(lookup.mask, mask) << square;
+      uint64_t occupied = 0;
+      int patterns = 0;
+      do {
+        const uint64_t expected = walkedAttacks(square, first, occupied);
+        const uint64_t elsewhere = ~lookup.mask & 0x5A5A'A5A5'5A5A'A5A5;
+        const uint64_t got = (diagonal ? diagonalAttacks : lineAttacks)(square, occupied | elsewhere);
+        ASSERT_EQ(got, expected) << (diagonal ? "diagonal " : "line ") << square << " blockers " << occupied;
+        ++patterns;
+        occupied = (occupied - lookup.mask) & lookup.mask;
+      } while (occupied != 0);
+      EXPECT_EQ(patterns, 1 << std::popcount(lookup.mask)) << square;
+    }
+  }
+  // Hand-written: a rook on a1 (square 56) with a piece on a4 and one on d1.
+  EXPECT_EQ(lineAttacks(56, uint64_t(1) << 32 | uint64_t(1) << 59), uint64_t(1) << 48 | uint64_t(1) << 40 |
+                                                                        uint64_t(1) << 32 | uint64_t(1) << 57 |
+                                                                        uint64_t(1) << 58 | uint64_t(1) << 59);
+  for (int square = 0; square < 64; ++square)
+    for (int t = 0; t < 64; ++t)
+      EXPECT_EQ((attackTables.king[square] >> t) & 1, uint64_t(t != square && geometry<8>.kingAdjacent[square][t]));
 }
 
 // ---- hashing keys
