@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "board/attack.h"
 #include "board/geometry.h"
@@ -272,11 +273,11 @@ inline uint64_t attackSet(int kind, int p, uint64_t occupied) {
 }
 
 // The moves of side s's piece on p to the squares of `targets` that no own piece stands on:
-// a capture where an enemy piece stands, else a quiet move.
-template <int W, int s>
+// a capture where an enemy piece stands, else (with capturesOnly, none) a quiet move.
+template <int W, int s, bool capturesOnly = false>
 inline Move* addTargetMoves(const Position<W>& pos, int p, uint64_t targets, Move* o) {
   const uint64_t enemy = pos.occupied[1 - s];
-  for (targets &= ~pos.occupied[s]; targets != 0; targets &= targets - 1) {
+  for (targets &= capturesOnly ? enemy : ~pos.occupied[s]; targets != 0; targets &= targets - 1) {
     const int to = std::countr_zero(targets);
     *o++ = Board<W>::compose(p, to) | Move((enemy >> to) & 1) << Board<W>::flagShift;
   }
@@ -506,20 +507,33 @@ int generateByKind(const Position<W>& pos, Move* out) {
     });
     if constexpr (capturesOnly) fullBound += MOVE_BOUND[PAWN] * squareCount<W>(pawns & ~special);
   }
-  each(KNIGHT, [&](int p) { return addKnightMovesBySets<W, s, capturesOnly>(pos, p, o); });
-  each(BISHOP, [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3>(pos, occupied, p, o); });
-  each(ROOK, [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 4, 5, 6, 7>(pos, occupied, p, o); });
-  each(ARCHBISHOP, [&](int p) {
-    o = addKnightMovesBySets<W, s, capturesOnly>(pos, p, o);
-    return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3>(pos, occupied, p, o);
-  });
-  each(CHANCELLOR, [&](int p) {
-    o = addKnightMovesBySets<W, s, capturesOnly>(pos, p, o);
-    return addRayMovesBySets<W, s, capturesOnly, 4, 5, 6, 7>(pos, occupied, p, o);
-  });
-  each(QUEEN,
-       [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3, 4, 5, 6, 7>(pos, occupied, p, o); });
-  each(KING, [&](int p) { return addLeaperMoves<W, s, capturesOnly>(pos, p, KING, o); });
+  if constexpr (Board<W>::N <= 64) {
+    // Each piece's moves from its attack set.
+    const auto addKind = [&](auto kindConstant) {
+      constexpr int kind = decltype(kindConstant)::value;
+      each(kind, [&](int p) {
+        return addTargetMoves<W, s, capturesOnly>(pos, p,
+                                                  attackSet < kind == KNIGHT || kind == KING > (kind, p, occupied), o);
+      });
+    };
+    [&]<int... K>(std::integer_sequence<int, K...>) { (addKind(std::integral_constant<int, K>{}), ...); }
+    (std::integer_sequence<int, KNIGHT, BISHOP, ROOK, ARCHBISHOP, CHANCELLOR, QUEEN, KING>{});
+  } else {
+    each(KNIGHT, [&](int p) { return addKnightMovesBySets<W, s, capturesOnly>(pos, p, o); });
+    each(BISHOP, [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3>(pos, occupied, p, o); });
+    each(ROOK, [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 4, 5, 6, 7>(pos, occupied, p, o); });
+    each(ARCHBISHOP, [&](int p) {
+      o = addKnightMovesBySets<W, s, capturesOnly>(pos, p, o);
+      return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3>(pos, occupied, p, o);
+    });
+    each(CHANCELLOR, [&](int p) {
+      o = addKnightMovesBySets<W, s, capturesOnly>(pos, p, o);
+      return addRayMovesBySets<W, s, capturesOnly, 4, 5, 6, 7>(pos, occupied, p, o);
+    });
+    each(QUEEN,
+         [&](int p) { return addRayMovesBySets<W, s, capturesOnly, 0, 1, 2, 3, 4, 5, 6, 7>(pos, occupied, p, o); });
+    each(KING, [&](int p) { return addLeaperMoves<W, s, capturesOnly>(pos, p, KING, o); });
+  }
   if (capturesOnly ? fullBound > MOVE_LIST_CAPACITY - MAX_PIECE_MOVES : overflow || o > roomy) return -1;
   if (mayCastle<W, s>(pos)) o = addCastlingMoves<W, s>(pos, o);
   return int(o - out);
