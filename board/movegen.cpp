@@ -277,10 +277,11 @@ inline uint64_t attackSet(int kind, int p, uint64_t occupied) {
 template <int W, int s, bool capturesOnly = false>
 inline Move* addTargetMoves(const Position<W>& pos, int p, uint64_t targets, Move* o) {
   const uint64_t enemy = pos.occupied[1 - s];
-  for (targets &= capturesOnly ? enemy : ~pos.occupied[s]; targets != 0; targets &= targets - 1) {
-    const int to = std::countr_zero(targets);
-    *o++ = Board<W>::compose(p, to) | Move((enemy >> to) & 1) << Board<W>::flagShift;
-  }
+  const auto add = [&o, p](uint64_t squares, uint32_t flags) {
+    for (; squares != 0; squares &= squares - 1) *o++ = Board<W>::compose(p, std::countr_zero(squares), 0, flags);
+  };
+  add(targets & enemy, FLAG_CAPTURE);
+  if constexpr (!capturesOnly) add(targets & ~(enemy | pos.occupied[s]), 0);
   return o;
 }
 
