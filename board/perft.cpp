@@ -45,8 +45,9 @@ template <int W, int S, MakeScope M>
 // Generation takes the pieces in list order, all moves of one piece together, and castling
 // last. Without en passant, the pieces that move thus rotate through their slots and the
 // last one, and the result can be written straight over the list as the node found it.
-// Castling is then made last and in full, as generation order makes it. A node with an
-// en-passant capture (rare) replays generation order in full instead.
+// Castling then takes its list operations last, as generation order makes it. A node with
+// an en-passant capture (rare) replays each move's list operations in generation order
+// instead.
 template <int W>
 struct Rotation {
   static constexpr int N = Position<W>::N;
@@ -136,12 +137,27 @@ void castleInList(Position<W>& pos, Move move) {
   removeFromPieceList(pos, rookTo);
 }
 
-// Makes and takes back every move of a node in generation order, as perft's plain recursion
-// would at its last ply, for the piece list's sake only. Generation takes the pieces in list
-// order, all moves of one piece together, and castling last (moves[firstCastle .. count)
-// holds it). The moves are put in that order by their piece's square, in one pass that
-// keeps the order of each piece's own moves.
-template <int W, int S>
+// What making any other move in full and taking it back does to the piece list, whether the
+// make accepts the move or takes it back itself: a promotion without capture leaves the list
+// as it was; an en-passant capture takes the taken pawn's square out and appends it (the
+// square that stood last takes its slot), and every other move does that to the mover's
+// square.
+template <int W>
+void moveInList(Position<W>& pos, Move move) {
+  using B = Board<W>;
+  if (B::promotion(move) != 0 && (B::flags(move) & FLAG_CAPTURE) == 0) return;
+  const int from = B::from(move);
+  const int square = B::flags(move) & FLAG_EN_PASSANT ? enPassantVictimSquare<W>(from, B::to(move)) : from;
+  removeFromPieceList(pos, square);
+  appendToPieceList(pos, square);
+}
+
+// Does to the piece list what making and taking back every move of a node in generation
+// order does, as perft's plain recursion would at its last ply. Generation takes the pieces
+// in list order, all moves of one piece together, and castling last (moves[firstCastle ..
+// count) holds it). The moves are put in that order by their piece's square, in one pass
+// that keeps the order of each piece's own moves.
+template <int W>
 void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count, int firstCastle) {
   using B = Board<W>;
   constexpr int N = Position<W>::N;
@@ -159,11 +175,8 @@ void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count, int
   }
   int16_t order[MOVE_LIST_CAPACITY];
   for (int i = 0; i < firstCastle; ++i) order[next[B::from(moves[i])]++] = int16_t(i);
-  UndoRecord undo;
-  for (int k = 0; k < firstCastle; ++k)
-    if (makeMoveAs<W, S>(pos, moves[order[k]], undo)) unmakeMove(pos, undo);
-  for (int i = firstCastle; i < count; ++i)
-    if (makeMoveAs<W, S>(pos, moves[i], undo)) unmakeMove(pos, undo);
+  for (int k = 0; k < firstCastle; ++k) moveInList(pos, moves[order[k]]);
+  for (int i = firstCastle; i < count; ++i) castleInList(pos, moves[i]);
 }
 
 // The last ply: every move is made and unmade, and each one makeMove accepts counts as a
@@ -182,7 +195,7 @@ template <int W, int S>
   const Rotation<W> rotation(pos, moves, count, facts);
   if (rotation.enPassant) [[unlikely]] {
     const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, count);
-    replayInGenerationOrder<W, S>(pos, moves, count, rotation.firstCastle);
+    replayInGenerationOrder<W>(pos, moves, count, rotation.firstCastle);
     return total;
   }
   const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, count);
