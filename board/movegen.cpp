@@ -249,8 +249,10 @@ inline int* gatherOwnSquares(const Position<W>& pos, int* list) {
 }
 
 // Which of the attack sets of the 64-square board a piece of each kind (not a pawn or a
-// king) takes, as masks of all squares or none: one piece's set is then made without a
-// branch on its kind, which follows no pattern from piece to piece.
+// king) takes: the knight's leaps as a mask of all squares or none, the diagonal and line
+// sets each only when its mask is set. Those two tests depend on the piece's kind, which
+// repeats from node to node in the same square order, so they predict well, and a bishop
+// or a rook is spared the table read it does not need.
 struct KindAttacks {
   uint64_t diagonal, line, knight;
 };
@@ -267,8 +269,10 @@ inline uint64_t attackSet(int kind, int p, uint64_t occupied) {
     return kind == KNIGHT ? knightLeaps<8>.targets[p] : attackTables.king[p];
   } else {
     const KindAttacks& k = KIND_ATTACKS[kind];
-    return (diagonalAttacks(p, occupied) & k.diagonal) | (lineAttacks(p, occupied) & k.line) |
-           (knightLeaps<8>.targets[p] & k.knight);
+    uint64_t t = knightLeaps<8>.targets[p] & k.knight;
+    if (k.diagonal) t |= diagonalAttacks(p, occupied);
+    if (k.line) t |= lineAttacks(p, occupied);
+    return t;
   }
 }
 
