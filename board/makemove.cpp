@@ -161,7 +161,16 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   // A non-king move without en passant or castling, made while the mover is not in check,
   // can expose its king only along a line through the vacated square, and only when an
   // enemy slider stands somewhere on that line: that is all the legality test then looks at.
-  const bool cheap = kind != KING && (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0 && !sideToMoveInCheck(pos);
+  // The good-capture flag belongs to move ordering and changes nothing here. A board-only
+  // make takes a plain capture the way it takes a quiet move, the victim aside: both write
+  // the same two squares, and one path for both leaves nothing to mispredict between them.
+  constexpr Move NOT_QUIET =
+      Move(15) << B::promotionShift | Move((full ? FLAG_CAPTURE : 0) | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
+  const bool quietPath = (move & NOT_QUIET) == 0;
+  // A move of the quiet path takes neither en passant nor castling: said so, the test of its
+  // flags is the path's own test.
+  const bool plain = quietPath || (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0;
+  const bool cheap = kind != KING && plain && !sideToMoveInCheck(pos);
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
   // Whether the cheap test clears the move, decided before the board changes: every byte
@@ -185,12 +194,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     pos.kingSquare[s] = to;
   }
 
-  // The good-capture flag belongs to move ordering and changes nothing here. A board-only
-  // make takes a plain capture the way it takes a quiet move, the victim aside: both write
-  // the same two squares, and one path for both leaves nothing to mispredict between them.
-  constexpr Move NOT_QUIET =
-      Move(15) << B::promotionShift | Move((full ? FLAG_CAPTURE : 0) | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
-  if ((move & NOT_QUIET) == 0) {
+  if (quietPath) {
     // Most moves: no capture (for the board-only make, none but a plain one), promotion,
     // castling or en passant.
     if constexpr (full) hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
