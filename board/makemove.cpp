@@ -158,15 +158,15 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   const PieceCode p = pos.board[from];
   const int kind = kindOf(p);
   assert(p != 0 && colourOf(p) == s);  // the mover's own piece
-  // A non-king move without en passant or castling, made while the mover is not in check,
-  // can expose its king only along a line through the vacated square, and only when an
-  // enemy slider stands somewhere on that line: that is all the legality test then looks at.
   // The good-capture flag belongs to move ordering and changes nothing here. A board-only
   // make takes a plain capture the way it takes a quiet move, the victim aside: both write
   // the same two squares, and one path for both leaves nothing to mispredict between them.
   constexpr Move NOT_QUIET =
       Move(15) << B::promotionShift | Move((full ? FLAG_CAPTURE : 0) | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
   const bool quietPath = (move & NOT_QUIET) == 0;
+  // A non-king move without en passant or castling, made while the mover is not in check,
+  // can expose its king only along a line through the vacated square, and only when an
+  // enemy slider stands somewhere on that line: that is all the legality test then looks at.
   // A move of the quiet path takes neither en passant nor castling: said so, the test of its
   // flags is the path's own test.
   const bool plain = quietPath || (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0;

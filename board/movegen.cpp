@@ -516,10 +516,9 @@ int generateByKind(const Position<W>& pos, Move* out) {
     // Each piece's moves from its attack set.
     const auto addKind = [&](auto kindConstant) {
       constexpr int kind = decltype(kindConstant)::value;
-      each(kind, [&](int p) {
-        return addTargetMoves<W, s, capturesOnly>(pos, p,
-                                                  attackSet < kind == KNIGHT || kind == KING > (kind, p, occupied), o);
-      });
+      constexpr bool leaper = kind == KNIGHT || kind == KING;
+      each(kind,
+           [&](int p) { return addTargetMoves<W, s, capturesOnly>(pos, p, attackSet<leaper>(kind, p, occupied), o); });
     };
     [&]<int... K>(std::integer_sequence<int, K...>) { (addKind(std::integral_constant<int, K>{}), ...); }
     (std::integer_sequence<int, KNIGHT, BISHOP, ROOK, ARCHBISHOP, CHANCELLOR, QUEEN, KING>{});
