@@ -104,6 +104,20 @@ inline bool rayAttacks(const Position<W>& pos, int square, int direction, int si
   }
 }
 
+// The squares of `colour`'s pieces that move along diagonals and of those that move along
+// lines, from the position's sets of each code's pieces.
+template <int W>
+struct SliderSquares {
+  SquareBits<W> diagonal, line;
+};
+template <int W>
+[[gnu::always_inline]] inline SliderSquares<W> sliderSquares(const Position<W>& pos, int colour) {
+  const SquareBits<W>* const pieces = pos.pieces;
+  const SquareBits<W> queens = pieces[pieceSetOf(colour, QUEEN)];
+  return {pieces[pieceSetOf(colour, BISHOP)] | pieces[pieceSetOf(colour, ARCHBISHOP)] | queens,
+          pieces[pieceSetOf(colour, ROOK)] | pieces[pieceSetOf(colour, CHANCELLOR)] | queens};
+}
+
 // On the 64-square board: whether a slider of `enemy` attacks q over the squares of
 // `occupied`, the pieces on `gone` left out (see pawnOrLeaperAttacks), from two table
 // reads (see sliderattacks.h) instead of a walk of each ray.
@@ -111,11 +125,8 @@ template <int W>
 [[gnu::always_inline]] inline bool sliderAttacksFromSets(const Position<W>& pos, int q, int enemy,
                                                          SquareBits<W> occupied, SquareBits<W> gone = 0) {
   static_assert(Board<W>::N <= 64);
-  const SquareBits<W>* const pieces = pos.pieces;
-  const uint64_t queens = pieces[pieceSetOf(enemy, QUEEN)];
-  const uint64_t diagonal = pieces[pieceSetOf(enemy, BISHOP)] | pieces[pieceSetOf(enemy, ARCHBISHOP)] | queens;
-  const uint64_t line = pieces[pieceSetOf(enemy, ROOK)] | pieces[pieceSetOf(enemy, CHANCELLOR)] | queens;
-  return (((diagonalAttacks(q, occupied) & diagonal) | (lineAttacks(q, occupied) & line)) & ~gone) != 0;
+  const SliderSquares<W> sliders = sliderSquares(pos, enemy);
+  return (((diagonalAttacks(q, occupied) & sliders.diagonal) | (lineAttacks(q, occupied) & sliders.line)) & ~gone) != 0;
 }
 
 // `rays` limits the diagonal and line walks to the directions of its bits (bit d for

@@ -454,14 +454,12 @@ inline Move* addPawnMovesBySets(const Position<W>& pos, SquareBits<W> pawns, Mov
 // along it, blocked or not. From the position's sets of each code's pieces.
 template <int W, int s>
 inline int16_t sliderLinesFromSets(const Position<W>& pos) {
-  const auto enemy = [&](int kind) { return pos.pieces[pieceSetOf(1 - s, kind)]; };
-  const SquareBits<W> diagonal = enemy(BISHOP) | enemy(ARCHBISHOP) | enemy(QUEEN);
-  const SquareBits<W> line = enemy(ROOK) | enemy(CHANCELLOR) | enemy(QUEEN);
+  const SliderSquares<W> sliders = sliderSquares(pos, 1 - s);
   const RaySet<W>* const rays = geometry<W>.raySets[pos.kingSquare[s]];
   unsigned lines = 0;
   forEachDirection<0, 8>([&](auto direction) {
     constexpr int d = decltype(direction)::value;
-    lines |= unsigned((rays[d].squares & (d < 4 ? diagonal : line)) != 0) << d;
+    lines |= unsigned((rays[d].squares & (d < 4 ? sliders.diagonal : sliders.line)) != 0) << d;
   });
   return int16_t(lines);
 }
