@@ -6,6 +6,7 @@
 
 #include "board/geometry.h"
 #include "board/movetables.h"
+#include "board/sliderattacks.h"
 #include "board/squarebits.h"
 
 namespace tessark {
@@ -141,19 +142,63 @@ constexpr LeapSlots LEAP_SLOTS{};
 template <int W>
 constexpr int MAX_STEPS = 2 * Board<W>::N + 2;
 
-}  // namespace
-
+// What the exchange's captures take, and who stands where as it goes: the piece on the
+// square, the king squares as the exchange moves kings, and the value of what each step
+// after the first takes.
 template <int W>
-int staticExchange(Move move, Position<W>& pos) {
-  using B = Board<W>;
-  const uint32_t flags = B::flags(move);
-  if (!(flags & FLAG_CAPTURE) || (flags & (FLAG_EN_PASSANT | FLAG_CASTLE)) || B::promotion(move) != 0) return 0;
+struct ExchangeSteps {
+  PieceCode onSquare;
+  int square;
+  int kings[2];
+  int values[MAX_STEPS<W>];
+  int steps = 0;
+
+  ExchangeSteps(const Position<W>& pos, int target)
+      : onSquare(pos.board[target]), square(target), kings{pos.kingSquare[0], pos.kingSquare[1]} {}
+
+  // `moving` takes what stands on the square, and `after` stands there then.
+  int capture(PieceCode moving, PieceCode after) {
+    const PieceCode taken = onSquare;
+    onSquare = after;
+    if (kindOf(taken) == KING) kings[colourOf(taken)] = -1;
+    if (kindOf(moving) == KING) kings[colourOf(moving)] = square;
+    return exchangeValue[kindOf(taken)];
+  }
+  void step(PieceCode moving, PieceCode after) { values[steps++] = capture(moving, after); }
+
+  // The king's turn, once `side` has no other attacker left. It takes when the other king
+  // is not next to the square. NO_KING: it does not, and the exchange ends. ON_SQUARE: it
+  // stood on the square already, and the piece there moved onto itself, leaving it empty.
+  // Otherwise the king's square, whose piece the caller lifts and moves. (What the king
+  // moves is what stands on its king square: the king itself but for a stale square.)
+  static constexpr int NO_KING = -1, ON_SQUARE = -2;
+  int kingTurn(int side) {
+    const BoardGeometry<W>& g = geometry<W>;
+    const int king = kings[side], other = kings[1 - side];
+    if (king == -1 || !g.kingAdjacent[square][king] || (other != -1 && g.kingAdjacent[square][other])) return NO_KING;
+    if (king != square) return king;
+    step(onSquare, 0);
+    return ON_SQUARE;
+  }
+
+  // Each side takes only when that pays, from the last capture back to the first.
+  int result(int first) {
+    int gain = 0;
+    while (steps > 0) {
+      const int net = values[--steps] - gain;
+      gain = net > 0 ? net : 0;
+    }
+    return first - gain;
+  }
+};
+
+// The exchange from walks along the rays, for any board and any pieces.
+template <int W>
+int exchangeByWalks(int from, int square, Position<W>& pos) {
   const BoardGeometry<W>& g = geometry<W>;
   const AttackerBits& bits = ATTACKER_BITS;
   PieceCode* const board = pos.board;
-  const int from = B::from(move), square = B::to(move);
   const PieceCode mover = board[from];
-  assert(board[square] != 0);  // a capture takes a piece
 
   // The attackers with the mover lifted off its square, and the first piece on each ray
   // from the square: its square, or the square itself when the ray holds none. (A walk
@@ -197,20 +242,8 @@ int staticExchange(Move move, Position<W>& pos) {
     attackers[colourOf(c)] |= bits.ray[0][colourOf(c)][kindOf(c)][d];
   };
 
-  // The piece on the square, the king squares as the exchange moves kings, and the value of
-  // what each step after the first takes.
-  PieceCode onSquare = board[square];
-  int kings[2] = {pos.kingSquare[0], pos.kingSquare[1]};
-  const auto capture = [&](PieceCode moving, PieceCode after) {
-    const PieceCode taken = onSquare;
-    onSquare = after;
-    if (kindOf(taken) == KING) kings[colourOf(taken)] = -1;
-    if (kindOf(moving) == KING) kings[colourOf(moving)] = square;
-    return exchangeValue[kindOf(taken)];
-  };
-  const int first = capture(mover, mover);
-  int values[MAX_STEPS<W>];
-  int steps = 0;
+  ExchangeSteps<W> x(pos, square);
+  const int first = x.capture(mover, mover);
   for (int side = 1 - colourOf(mover);; side ^= 1) {
     uint64_t& own = attackers[side];
     if (own != 0) {
@@ -219,18 +252,12 @@ int staticExchange(Move move, Position<W>& pos) {
       const int d = bits.direction[side][b];
       if (d >= 0) uncover(d);
       const PieceCode moving = makeCode(side, bits.kind[b]);
-      values[steps++] = capture(moving, moving);
+      x.step(moving, moving);
       continue;
     }
-    // The king takes when the other king is not next to the square. What it moves is what
-    // stands on its king square, which is the king itself but for a stale square.
-    const int king = kings[side], other = kings[1 - side];
-    if (king == -1 || !g.kingAdjacent[square][king] || (other != -1 && g.kingAdjacent[square][other])) break;
-    if (king == square) {
-      // The piece on the square moves onto itself, leaving it empty.
-      values[steps++] = capture(onSquare, 0);
-      continue;
-    }
+    const int king = x.kingTurn(side);
+    if (king == x.NO_KING) break;
+    if (king == x.ON_SQUARE) continue;
     const int d = g.lineDirection[square][king];
     PieceCode moving = 0;
     if (g.distance[square][front[d]] == 1) {
@@ -238,19 +265,126 @@ int staticExchange(Move move, Position<W>& pos) {
       attackers[colourOf(moving)] &= ~bits.ray[1][colourOf(moving)][kindOf(moving)][d];
       uncover(d);
     }
-    values[steps++] = capture(moving, moving);
+    x.step(moving, moving);
   }
+  return x.result(first);
+}
 
-  // Each side takes only when that pays, from the last capture back to the first.
-  int gain = 0;
-  while (steps > 0) {
-    const int net = values[--steps] - gain;
-    gain = net > 0 ? net : 0;
+// The same exchange on the 64-square board from the position's sets and the attack
+// tables, when no archbishop or chancellor stands on it: the attackers of both sides are
+// one set, and lifting a piece looks again along the diagonals or the lines, through the
+// squares lifted so far. The attackers are taken in the order the walks give them, which
+// decides what comes into view and when: a pawn on the lower file, any knight (nothing
+// stands behind one), a bishop in diagonal order, a rook in line order, a queen lines
+// backwards, then diagonals backwards.
+template <int W>
+int exchangeFromTables(int from, int square, Position<W>& pos) {
+  static_assert(Board<W>::N <= 64);
+  const BoardGeometry<W>& g = geometry<W>;
+  const uint64_t* const pieces = pos.pieces;
+  const auto both = [&](int kind) { return pieces[pieceSetOf(WHITE, kind)] | pieces[pieceSetOf(BLACK, kind)]; };
+  const uint64_t queens = both(QUEEN);
+  const uint64_t diagonalMovers = both(BISHOP) | queens, lineMovers = both(ROOK) | queens;
+  uint64_t occupied = (pos.occupied[WHITE] | pos.occupied[BLACK]) & ~(uint64_t(1) << from);
+  uint64_t attackers =
+      ((g.pawnAttackers[WHITE][square] & pieces[pieceSetOf(WHITE, PAWN)]) |
+       (g.pawnAttackers[BLACK][square] & pieces[pieceSetOf(BLACK, PAWN)]) |
+       (knightLeaps<W>.targets[square] & both(KNIGHT)) | (diagonalAttacks(square, occupied) & diagonalMovers) |
+       (lineAttacks(square, occupied) & lineMovers)) &
+      occupied;
+  // Takes the piece on `at` off its square, and brings into view what stood behind it.
+  const auto lift = [&](int at) {
+    const uint64_t b = uint64_t(1) << at;
+    attackers &= ~b;
+    occupied &= ~b;
+    if (g.lineDirection[square][at] < 4)
+      attackers |= diagonalAttacks(square, occupied) & diagonalMovers & occupied;
+    else
+      attackers |= lineAttacks(square, occupied) & lineMovers & occupied;
+  };
+  // Of several sliders of a kind, the one whose direction comes first in `order` (a
+  // direction's place in it, in four bits each).
+  const auto firstByDirection = [&](uint64_t set, uint32_t order) {
+    int best = std::countr_zero(set), bestPlace = 16;
+    for (; set != 0; set &= set - 1) {
+      const int at = std::countr_zero(set);
+      const int place = int(order >> (4 * g.lineDirection[square][at])) & 15;
+      if (place < bestPlace) best = at, bestPlace = place;
+    }
+    return best;
+  };
+  constexpr uint32_t BISHOP_ORDER = 0x3210, ROOK_ORDER = 0x32100000, QUEEN_ORDER = 0x01234567;
+
+  const PieceCode mover = pos.board[from];
+  ExchangeSteps<W> x(pos, square);
+  const int first = x.capture(mover, mover);
+  for (int side = 1 - colourOf(mover);; side ^= 1) {
+    const uint64_t own = attackers & pos.occupied[side];
+    if (own != 0) {
+      const uint64_t* const mine = pieces + pieceSetOf(side, EMPTY);
+      int kind = PAWN;
+      uint64_t set;
+      while ((set = own & mine[kind]) == 0) ++kind;
+      int at;
+      if ((set & (set - 1)) == 0 || kind <= KNIGHT)
+        at = std::countr_zero(set);
+      else
+        at = firstByDirection(set, kind == BISHOP ? BISHOP_ORDER : kind == ROOK ? ROOK_ORDER : QUEEN_ORDER);
+      if (kind == KNIGHT)
+        attackers &= ~(uint64_t(1) << at);
+      else
+        lift(at);
+      x.step(makeCode(side, kind), makeCode(side, kind));
+      continue;
+    }
+    const int king = x.kingTurn(side);
+    if (king == x.NO_KING) break;
+    if (king == x.ON_SQUARE) continue;
+    // The king's square is next to the square, so it is the first on its ray unless it was
+    // lifted already (or is the mover's).
+    PieceCode moving = 0;
+    if (occupied & (uint64_t(1) << king)) {
+      moving = pos.board[king];
+      lift(king);
+    }
+    x.step(moving, moving);
   }
-  return first - gain;
+  return x.result(first);
+}
+
+// Whether the move is a plain capture, the only kind the exchange values (others are 0).
+template <int W>
+bool isPlainCapture(Move move, [[maybe_unused]] const Position<W>& pos) {
+  using B = Board<W>;
+  const uint32_t flags = B::flags(move);
+  if (!(flags & FLAG_CAPTURE) || (flags & (FLAG_EN_PASSANT | FLAG_CASTLE)) || B::promotion(move) != 0) return false;
+  assert(pos.board[B::to(move)] != 0);  // a capture takes a piece
+  return true;
+}
+}  // namespace
+
+template <int W>
+int staticExchangeByWalks(Move move, Position<W>& pos) {
+  using B = Board<W>;
+  return isPlainCapture(move, pos) ? exchangeByWalks<W>(B::from(move), B::to(move), pos) : 0;
+}
+
+template <int W>
+int staticExchange(Move move, Position<W>& pos) {
+  using B = Board<W>;
+  if (!isPlainCapture(move, pos)) return 0;
+  if constexpr (B::N <= 64) {
+    const SquareBits<W>* const p = pos.pieces;
+    if ((p[pieceSetOf(WHITE, ARCHBISHOP)] | p[pieceSetOf(WHITE, CHANCELLOR)] | p[pieceSetOf(BLACK, ARCHBISHOP)] |
+         p[pieceSetOf(BLACK, CHANCELLOR)]) == 0)
+      return exchangeFromTables<W>(B::from(move), B::to(move), pos);
+  }
+  return exchangeByWalks<W>(B::from(move), B::to(move), pos);
 }
 
 template int staticExchange<8>(Move, Position<8>&);
 template int staticExchange<10>(Move, Position<10>&);
+template int staticExchangeByWalks<8>(Move, Position<8>&);
+template int staticExchangeByWalks<10>(Move, Position<10>&);
 
 }  // namespace tessark

@@ -198,6 +198,11 @@ void compareCaptures(Engine<W>& engine, Coverage& coverage) {
     const int expected = modelExchange(pos, move);
     ASSERT_EQ(staticExchange(move, pos), expected) << moveText<W>(move);
     ASSERT_TRUE(before.matches(pos)) << moveText<W>(move);
+    // On the 64-square board staticExchange mostly reads the attack tables; the walks it
+    // takes otherwise must agree as well.
+    if (W == 8) {
+      ASSERT_EQ(staticExchangeByWalks(move, pos), expected) << moveText<W>(move);
+    }
   }
 }
 
@@ -206,10 +211,11 @@ void compareCaptures(Engine<W>& engine, Coverage& coverage) {
 // to move may be in check; then the side to move can take its king. Every other placement
 // crowds its pieces, kings included, into a box of 5 x 5 squares, where most captures meet
 // several attackers of a kind lined up behind each other.
+// With `compound`, the 8-wide board gets archbishops and chancellors too.
 template <int W>
-std::string randomPlacement(std::mt19937_64& random) {
+std::string randomPlacement(std::mt19937_64& random, bool compound) {
   const bool crowded = random() % 2 == 0;
-  const std::string letters = W == 10 ? "PPPPNNBBRRAACCQ" : "PPPPNNBBRRQQ";
+  const std::string letters = W == 10 || compound ? "PPPPNNBBRRAACCQ" : "PPPPNNBBRRQQ";
   char cells[8][W];
   for (auto& row : cells)
     for (char& cell : row) cell = 0;
@@ -264,7 +270,7 @@ void playBlindly(Engine<W>& engine, std::mt19937_64& random, int plies, Coverage
 }
 
 template <int W>
-void expectCovered(const Coverage& c) {
+void expectCovered(const Coverage& c, bool compound) {
   std::printf(
       "%ld captures: %ld with a king near, %ld of them stale, %ld taking a king, %ld with a pawn battery, "
       "%ld with a chancellor battery\n",
@@ -273,23 +279,24 @@ void expectCovered(const Coverage& c) {
   EXPECT_GT(c.staleKing, 0);
   EXPECT_GT(c.kingTaken, 0);
   EXPECT_GT(c.pawnBattery, 0);
-  EXPECT_EQ(c.chancellorBattery > 0, W == 10);
+  EXPECT_EQ(c.chancellorBattery > 0, W == 10 || compound);
 }
 
 template <int W>
-void compareOnRandomPlacements(uint64_t seed) {
+void compareOnRandomPlacements(uint64_t seed, bool compound = false) {
   std::mt19937_64 random(seed);
   Coverage coverage;
   for (int i = 0; i < 3000 && !::testing::Test::HasFatalFailure(); ++i) {
-    const std::string fen = randomPlacement<W>(random);
+    const std::string fen = randomPlacement<W>(random, compound);
     auto engine = engineAt<W>(fen);
     playBlindly(*engine, random, 6, coverage);
   }
-  expectCovered<W>(coverage);
+  expectCovered<W>(coverage, compound);
 }
 
 TEST(StaticExchange, AgreesWithTheModelOnRandomPlacements) {
   compareOnRandomPlacements<8>(0x5eed8);
+  compareOnRandomPlacements<8>(0x5eed8c, true);
   compareOnRandomPlacements<10>(0x5eed10);
 }
 
