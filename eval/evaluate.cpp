@@ -3,6 +3,7 @@
 #include "board/attack.h"
 #include "board/geometry.h"
 #include "board/movetables.h"
+#include "board/sliderattacks.h"
 
 namespace tessark {
 
@@ -28,10 +29,19 @@ struct StopTally {
 };
 constexpr StopTally STOP_TALLY{};
 
-}  // namespace
+// How many squares a set of the 64-square board holds, in a few word operations (the
+// portable build has no population-count instruction, and the library's count is a call).
+inline int countSquares(uint64_t set) {
+  set -= (set >> 1) & 0x5555555555555555;
+  set = (set & 0x3333333333333333) + ((set >> 2) & 0x3333333333333333);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return int((set * 0x0101010101010101) >> 56);
+}
 
-template <int W>
-int evaluate(const Position<W>& pos, int alpha, int beta) {
+// Tables: on the 64-square board, each piece's squares come from the attack tables, all its
+// rays at once; the counts are those of the walks.
+template <int W, bool Tables>
+int evaluateWith(const Position<W>& pos, int alpha, int beta) {
   const BoardGeometry<W>& g = geometry<W>;
   int d = pos.material;
   const int m = pos.sideToMove == WHITE ? d : -d;
@@ -87,6 +97,20 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
     constexpr unsigned flip = colour == WHITE ? 0 : BLACK_BIT;
     // Each side's pieces read the adjacency row of the other side's king square.
     const uint8_t* const nearKing = g.kingAdjacent[pos.kingSquare[1 - colour]];
+    if constexpr (Tables) {
+      // The squares a piece reaches are those its walks reach: the empty ones and the
+      // first piece of each ray. Less its own pieces, the count; less every piece, the
+      // squares of the award.
+      const uint64_t own = pos.occupied[colour];
+      forEachSquare<W>(pieces(colour, kind), [&](int sq) {
+        uint64_t reach = 0;
+        if constexpr ((LEAP_ATTACKERS >> kind) & 1u) reach |= knightLeaps<W>.targets[sq];
+        if constexpr ((DIAGONAL_ATTACKERS >> kind) & 1u) reach |= diagonalAttacks(sq, all);
+        if constexpr ((LINE_ATTACKERS >> kind) & 1u) reach |= lineAttacks(sq, all);
+        d += countWeight * countSquares(reach & ~own) + award * nearKing[sq] * countSquares(reach & ~all);
+      });
+      return;
+    }
     forEachSquare<W>(pieces(colour, kind), [&](int sq) {
       int tally = 0;
       if constexpr ((LEAP_ATTACKERS >> kind) & 1u) tally += leaps(sq, flip);
@@ -108,7 +132,20 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
   return pos.sideToMove == WHITE ? d : -d;
 }
 
+}  // namespace
+
+template <int W>
+int evaluate(const Position<W>& pos, int alpha, int beta) {
+  return evaluateWith<W, Board<W>::N <= 64>(pos, alpha, beta);
+}
+
+template <int W>
+int evaluateByWalks(const Position<W>& pos, int alpha, int beta) {
+  return evaluateWith<W, false>(pos, alpha, beta);
+}
+
 template int evaluate<8>(const Position<8>&, int, int);
 template int evaluate<10>(const Position<10>&, int, int);
+template int evaluateByWalks<8>(const Position<8>&, int, int);
 
 }  // namespace tessark

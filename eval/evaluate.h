@@ -11,4 +11,9 @@ namespace tessark {
 template <int W>
 int evaluate(const Position<W>& pos, int alpha, int beta);
 
+// The same score on the 64-square board, each ray walked, as evaluate works it out on the
+// 80-square board; on the 64-square board evaluate reads the attack tables instead.
+template <int W>
+int evaluateByWalks(const Position<W>& pos, int alpha, int beta);
+
 }  // namespace tessark

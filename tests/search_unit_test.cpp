@@ -15,6 +15,7 @@
 
 #include "app/movetext.h"
 #include "board/engine.h"
+#include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "eval/exchange.h"
 #include "search/clock.h"
@@ -627,6 +628,33 @@ TEST(Evaluation, ColourFlippedMirrorsScoreTheSame) {
       "r4k3r/1P6p1/2c7/4C5/3a6/10/6p3/R4K3R b KQkq - 0 1",
       "10/10/5k4/6N3/1P5Q2/1K2P2Pp1/P5P1P1/10 w - - 3 78",
   });
+}
+
+// On the 64-square board the mobility comes from the attack tables; it must be the walks'
+// to the unit, in random games from positions with every kind of piece, archbishops and
+// chancellors included, and with the window both wide and narrow.
+TEST(Evaluation, AttackTablesAgreeWithTheWalks) {
+  std::mt19937_64 random(64);
+  int compared = 0;
+  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "rnackbnr/pppppppp/8/8/8/8/PPPPPPPP/RNACKBNR w - - 0 1"}) {
+    for (int game = 0; game < 40; ++game) {
+      auto engine = engineAt<8>(fen);
+      for (int ply = 0; ply < 120; ++ply) {
+        const Position<8>& pos = engine->position;
+        ASSERT_EQ(evaluate(pos, -SCORE_INFINITE, SCORE_INFINITE), evaluateByWalks(pos, -SCORE_INFINITE, SCORE_INFINITE))
+            << fen << " game " << game << " ply " << ply;
+        ASSERT_EQ(evaluate(pos, -40, 40), evaluateByWalks(pos, -40, 40));
+        ++compared;
+        const std::vector<Move> legal = test::legalList(*engine);
+        if (legal.empty()) break;
+        UndoRecord undo;
+        ASSERT_TRUE(makeMove(engine->position, legal[random() % legal.size()], undo));
+      }
+    }
+  }
+  EXPECT_GT(compared, 10000);
 }
 
 }  // namespace
