@@ -278,7 +278,7 @@ int exchangeByWalks(int from, int square, Position<W>& pos) {
 // stands behind one), a bishop in diagonal order, a rook in line order, a queen lines
 // backwards, then diagonals backwards.
 template <int W>
-int exchangeFromTables(int from, int square, Position<W>& pos) {
+int exchangeFromTables(int from, int square, const Position<W>& pos) {
   static_assert(Board<W>::N <= 64);
   const BoardGeometry<W>& g = geometry<W>;
   const uint64_t* const pieces = pos.pieces;
@@ -321,6 +321,8 @@ int exchangeFromTables(int from, int square, Position<W>& pos) {
   for (int side = 1 - colourOf(mover);; side ^= 1) {
     const uint64_t own = attackers & pos.occupied[side];
     if (own != 0) {
+      // The least valuable kind with an attacker; `own` holds only pawns, knights,
+      // bishops, rooks and queens, so the scan stops by the queen.
       const uint64_t* const mine = pieces + pieceSetOf(side, EMPTY);
       int kind = PAWN;
       uint64_t set;
@@ -334,7 +336,8 @@ int exchangeFromTables(int from, int square, Position<W>& pos) {
         attackers &= ~(uint64_t(1) << at);
       else
         lift(at);
-      x.step(makeCode(side, kind), makeCode(side, kind));
+      const PieceCode moving = makeCode(side, kind);
+      x.step(moving, moving);
       continue;
     }
     const int king = x.kingTurn(side);
