@@ -6,7 +6,6 @@
 // walk square by square, whose end a branch predicts badly.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -74,13 +73,22 @@ constexpr SquareBits<W> rowBits(int row) {
   return ((SquareBits<W>(1) << W) - 1) << (row * W);
 }
 
+// How many squares a word of a set holds, in a few word operations: the portable build has
+// no population-count instruction, and the library's count is then a call.
+inline int wordSquareCount(uint64_t word) {
+  word -= (word >> 1) & 0x5555555555555555;
+  word = (word & 0x3333333333333333) + ((word >> 2) & 0x3333333333333333);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return int((word * 0x0101010101010101) >> 56);
+}
+
 // How many squares a set holds.
 template <int W>
 inline int squareCount(SquareBits<W> set) {
   if constexpr (Board<W>::N <= 64)
-    return std::popcount(set);
+    return wordSquareCount(set);
   else
-    return std::popcount(uint64_t(set)) + std::popcount(uint64_t(set >> 64));
+    return wordSquareCount(uint64_t(set)) + wordSquareCount(uint64_t(set >> 64));
 }
 
 // f(square) for each square of a set, lowest first. One loop on either width, so that its

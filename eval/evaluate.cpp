@@ -29,15 +29,6 @@ struct StopTally {
 };
 constexpr StopTally STOP_TALLY{};
 
-// How many squares a set of the 64-square board holds, in a few word operations (the
-// portable build has no population-count instruction, and the library's count is a call).
-inline int countSquares(uint64_t set) {
-  set -= (set >> 1) & 0x5555555555555555;
-  set = (set & 0x3333333333333333) + ((set >> 2) & 0x3333333333333333);
-  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return int((set * 0x0101010101010101) >> 56);
-}
-
 // Tables: on the 64-square board, each piece's squares come from the attack tables, all its
 // rays at once; the counts are those of the walks.
 template <int W, bool Tables>
@@ -107,7 +98,7 @@ int evaluateWith(const Position<W>& pos, int alpha, int beta) {
         if constexpr ((LEAP_ATTACKERS >> kind) & 1u) reach |= knightLeaps<W>.targets[sq];
         if constexpr ((DIAGONAL_ATTACKERS >> kind) & 1u) reach |= diagonalAttacks(sq, all);
         if constexpr ((LINE_ATTACKERS >> kind) & 1u) reach |= lineAttacks(sq, all);
-        d += countWeight * countSquares(reach & ~own) + award * nearKing[sq] * countSquares(reach & ~all);
+        d += countWeight * squareCount<W>(reach & ~own) + award * nearKing[sq] * squareCount<W>(reach & ~all);
       });
       return;
     }

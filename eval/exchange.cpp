@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "board/attack.h"
 #include "board/geometry.h"
 #include "board/movetables.h"
 #include "board/sliderattacks.h"
@@ -282,15 +283,14 @@ int exchangeFromTables(int from, int square, const Position<W>& pos) {
   static_assert(Board<W>::N <= 64);
   const BoardGeometry<W>& g = geometry<W>;
   const uint64_t* const pieces = pos.pieces;
-  const auto both = [&](int kind) { return pieces[pieceSetOf(WHITE, kind)] | pieces[pieceSetOf(BLACK, kind)]; };
-  const uint64_t queens = both(QUEEN);
-  const uint64_t diagonalMovers = both(BISHOP) | queens, lineMovers = both(ROOK) | queens;
+  const SliderSquares<W> white = sliderSquares(pos, WHITE), black = sliderSquares(pos, BLACK);
+  const uint64_t diagonalMovers = white.diagonal | black.diagonal, lineMovers = white.line | black.line;
   uint64_t occupied = (pos.occupied[WHITE] | pos.occupied[BLACK]) & ~(uint64_t(1) << from);
   uint64_t attackers =
       ((g.pawnAttackers[WHITE][square] & pieces[pieceSetOf(WHITE, PAWN)]) |
        (g.pawnAttackers[BLACK][square] & pieces[pieceSetOf(BLACK, PAWN)]) |
-       (knightLeaps<W>.targets[square] & both(KNIGHT)) | (diagonalAttacks(square, occupied) & diagonalMovers) |
-       (lineAttacks(square, occupied) & lineMovers)) &
+       (knightLeaps<W>.targets[square] & (pieces[pieceSetOf(WHITE, KNIGHT)] | pieces[pieceSetOf(BLACK, KNIGHT)])) |
+       (diagonalAttacks(square, occupied) & diagonalMovers) | (lineAttacks(square, occupied) & lineMovers)) &
       occupied;
   // Takes the piece on `at` off its square, and brings into view what stood behind it.
   const auto lift = [&](int at) {
