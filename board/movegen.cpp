@@ -289,16 +289,20 @@ inline Move* addTargetMoves(const Position<W>& pos, int p, uint64_t targets, Mov
   return o;
 }
 
-// Piece groups for grouped generation: pawns, leapers (knight and king), the other kinds.
-// PIECE_GROUP.of[c] is the group of an own piece's code c ^ (side to move << 7), and
+// Piece groups for grouped generation: pawns, knights, the other kinds but the king, and the
+// king. PIECE_GROUP.of[c] is the group of an own piece's code c ^ (side to move << 7), and
 // PIECE_GROUPS, a set nobody reads, for every other code.
-constexpr int PIECE_GROUPS = 3;
+constexpr int PIECE_GROUPS = 4;
+constexpr int PAWN_GROUP = 0, KNIGHT_GROUP = 1, OTHER_GROUP = 2, KING_GROUP = 3;
 struct PieceGroup {
   uint8_t of[256];
   constexpr PieceGroup() : of() {
     for (int c = 0; c < 256; ++c) of[c] = PIECE_GROUPS;
     for (int kind = PAWN; kind <= KING; ++kind)
-      of[kind] = uint8_t(kind == PAWN ? 0 : kind == KNIGHT || kind == KING ? 1 : 2);
+      of[kind] = uint8_t(kind == PAWN     ? PAWN_GROUP
+                         : kind == KNIGHT ? KNIGHT_GROUP
+                         : kind == KING   ? KING_GROUP
+                                          : OTHER_GROUP);
   }
 };
 inline constexpr PieceGroup PIECE_GROUP{};
@@ -633,7 +637,7 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
   // A piece has a move when its moves moved the end on.
   SquareSet<W> movers = {};
   // The pawns that may promote or take en passant are taken one by one, the others as a set.
-  const SquareBits<W> pawns = toBits(groups[0]);
+  const SquareBits<W> pawns = toBits(groups[PAWN_GROUP]);
   const SquareBits<W> special = specialPawns<W, s>(pos, pawns, ep);
   {
     // At most four moves a pawn (two captures, a push and a double push), and the pawns come
@@ -646,23 +650,15 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
       for (uint64_t bits = uint64_t(moved >> (64 * w)); bits != 0; bits &= bits - 1)
         noteMover(movers, pos.pieceIndex[64 * w + std::countr_zero(bits)], true);
   }
-  for (int w = 0; w < WORDS; ++w) {
-    for (uint64_t bits = uint64_t(special >> (64 * w)); bits != 0; bits &= bits - 1) {
-      if (o > roomy) return -1;
-      const int p = 64 * w + std::countr_zero(bits);
-      const Move* const start = o;
-      o = addPawnMoves<W, s, false>(pos, kinds, ep, p, o);
-      noteMover(movers, pos.pieceIndex[p], o != start);
-    }
-  }
-  // Knights and kings, then the other kinds, each piece with all its moves. On the
-  // 64-square board a piece's targets come at once from its attack set; on the wider board
-  // it walks its table.
+  // Knights, the other kinds and the king, each piece with all its moves. On the 64-square
+  // board a piece's targets come at once from its attack set; on the wider board it walks
+  // its table.
   const SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
-  const auto addGroup = [&](auto leaperGroup) {
-    constexpr bool leapers = decltype(leaperGroup)::value;
+  const auto addGroup = [&](auto group) {
+    constexpr int g = decltype(group)::value;
+    constexpr bool leapers = g != OTHER_GROUP;
     for (int w = 0; w < WORDS; ++w) {
-      for (uint64_t bits = groups[leapers ? 1 : 2].words[w]; bits != 0; bits &= bits - 1) {
+      for (uint64_t bits = groups[g].words[w]; bits != 0; bits &= bits - 1) {
         if (o > roomy) return false;
         const int p = 64 * w + std::countr_zero(bits);
         const int kind = kindOf(pos.board[p]);
@@ -678,7 +674,20 @@ int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W
     }
     return true;
   };
-  if (!addGroup(std::true_type{}) || !addGroup(std::false_type{})) return -1;
+  if (!addGroup(std::integral_constant<int, KNIGHT_GROUP>{}) || !addGroup(std::integral_constant<int, OTHER_GROUP>{}))
+    return -1;
+  facts.plainCount = int(o - out);
+  // The pawns that may promote or take en passant, one by one.
+  for (int w = 0; w < WORDS; ++w) {
+    for (uint64_t bits = uint64_t(special >> (64 * w)); bits != 0; bits &= bits - 1) {
+      if (o > roomy) return -1;
+      const int p = 64 * w + std::countr_zero(bits);
+      const Move* const start = o;
+      o = addPawnMoves<W, s, false>(pos, kinds, ep, p, o);
+      noteMover(movers, pos.pieceIndex[p], o != start);
+    }
+  }
+  if (!addGroup(std::integral_constant<int, KING_GROUP>{})) return -1;
   const Move* const castling = o;
   if (mayCastle<W, s>(pos)) {
     if (o > roomy) return -1;

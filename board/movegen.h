@@ -37,15 +37,16 @@ template <int W, int s>
 int generateMovesAs(const Position<W>& pos, Move* out);
 
 // The moves of generateMovesAs in another order, for a caller that wants all of them but
-// not their order (perft's last ply): the pieces are taken by group, first the pawns, then
-// knights and kings, then the other kinds, and castling comes last. The pawns that neither
-// promote nor may take en passant are taken together, their moves step by step from the
-// occupied sets (see addPawnMovesBySets), the other pawns one by one after them; the
-// pieces of the other groups come in square order, each with all its moves together. Runs
-// of pieces of one kind, taken in an order that does not change with the piece list's,
-// keep the branches of generation predictable from one node to the next. Returns
-// -1, with out holding nothing of use, for a position whose moves might not all fit: which
-// ones generateMovesAs keeps then depends on its order.
+// not their order (perft's last ply): the pieces are taken by group. First come the pawns
+// that neither promote nor may take en passant, taken together, their moves step by step
+// from the occupied sets (see addPawnMovesBySets); then the knights and the other kinds but
+// the king; then the other pawns one by one, the king, and castling last. The pieces of a
+// group come in square order, each with all its moves together. Runs of pieces of one kind,
+// taken in an order that does not change with the piece list's, keep the branches of
+// generation predictable from one node to the next, and the plain moves before the others
+// let the caller make them with a loop that knows it (GroupedMoveFacts::plainCount).
+// Returns -1, with out holding nothing of use, for a position whose moves might not all
+// fit: which ones generateMovesAs keeps then depends on its order.
 template <int W, int s>
 int generateMovesByGroupAs(const Position<W>& pos, Move* out);
 
@@ -66,6 +67,9 @@ struct GroupedMoveFacts {
   bool mayBeSpecial;
   // How many moves at the end of the list are castling moves.
   int castlingCount;
+  // How many moves at the start of the list are plain: moves of pawns that neither promote
+  // nor take en passant, of knights and of the other kinds but the king.
+  int plainCount;
 };
 
 // generateMovesByGroupAs, which also fills in facts (only when it returns 0 or more).
@@ -73,13 +77,13 @@ template <int W, int s>
 int generateMovesByGroupAs(const Position<W>& pos, Move* out, GroupedMoveFacts<W>& facts);
 
 // What grouped generation for side s reads of the piece list: the squares of s's pieces by
-// group (pawns; knights and kings; the other kinds; a last set that collects every other
-// code and that nobody reads). A caller that
+// group (pawns; knights; the other kinds but the king; the king; a last set that collects
+// every other code and that nobody reads). A caller that
 // generates in many positions one move apart (perft's next-to-last ply) gathers them once
 // and refreshes the few squares each move changes, instead of a pass over the list each.
 template <int W>
 struct PieceSets {
-  SquareSet<W> groups[4];
+  SquareSet<W> groups[5];
 };
 
 // The sets of side s in pos, from one pass over the piece list.

@@ -11,24 +11,41 @@ namespace tessark {
 
 namespace {
 // How many of moves[0 .. count) makeMove accepts, made with scope M. A small function of its
-// own, with no call inside, keeps the move's fields in registers.
-template <int W, int S, MakeScope M>
+// own, with no call inside, keeps the move's fields in registers. With `plain`, every move
+// is one of a pawn that neither promotes nor takes en passant, or of a piece other than the
+// king (GroupedMoveFacts::plainCount): said so to the compiler, the make's other paths fall
+// away and the loop is as short as the common move.
+template <int W, int S, MakeScope M, bool plain = false>
 [[gnu::noinline, gnu::flatten]] uint64_t countAccepted(Position<W>& pos, const Move* moves, int count) {
+  using B = Board<W>;
+  constexpr Move SPECIAL = Move(15) << B::promotionShift | Move(FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
   uint64_t total = 0;
   UndoRecord undo;
   // A board-only make leaves the node facts alone, so whether the side to move is in check
   // and its slider lines (noted by generation) are known here for every move: said so to
-  // the compiler, the make's tests for unknown facts fall away.
+  // the compiler, the make's tests for unknown facts fall away, and the loop is compiled
+  // once for each check state.
   constexpr bool boardOnly = M == MakeScope::BOARD;
-  if (boardOnly) sideToMoveInCheck(pos);
-  for (int i = 0; i < count; ++i) {
-    assert(!boardOnly || (pos.checkState != CHECK_UNKNOWN && pos.sliderLines != SLIDER_LINES_UNKNOWN));
-    if (boardOnly && (pos.checkState == CHECK_UNKNOWN || pos.sliderLines == SLIDER_LINES_UNKNOWN))
-      __builtin_unreachable();
-    if (!makeMoveAs<W, S, M>(pos, moves[i], undo)) continue;
-    ++total;
-    unmakeMove<W, M>(pos, undo);
-  }
+  const int king = pos.kingSquare[S];
+  const auto loop = [&](int8_t state) {
+    for (int i = 0; i < count; ++i) {
+      const Move move = moves[i];
+      assert(!boardOnly || (pos.checkState == state && pos.sliderLines != SLIDER_LINES_UNKNOWN));
+      if (boardOnly && (pos.checkState != state || pos.sliderLines == SLIDER_LINES_UNKNOWN)) __builtin_unreachable();
+      if (plain && pos.kingSquare[S] != king) __builtin_unreachable();
+      assert(!plain || ((move & SPECIAL) == 0 && kindOf(pos.board[B::from(move)]) != KING));
+      if (plain && ((move & SPECIAL) != 0 || kindOf(pos.board[B::from(move)]) == KING)) __builtin_unreachable();
+      if (!makeMoveAs<W, S, M>(pos, move, undo)) continue;
+      ++total;
+      unmakeMove<W, M>(pos, undo);
+    }
+  };
+  if (!boardOnly)
+    loop(CHECK_UNKNOWN);
+  else if (sideToMoveInCheck(pos))
+    loop(1);
+  else
+    loop(0);
   return total;
 }
 
@@ -198,7 +215,9 @@ template <int W, int S>
     replayInGenerationOrder<W>(pos, moves, count, rotation.firstCastle);
     return total;
   }
-  const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, count);
+  const int plain = facts.plainCount;
+  const uint64_t total = countAccepted<W, S, BOARD, true>(pos, moves, plain) +
+                         countAccepted<W, S, BOARD>(pos, moves + plain, count - plain);
   rotation.write(pos);
   for (int i = rotation.firstCastle; i < count; ++i) castleInList(pos, moves[i]);
   return total;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -452,7 +453,7 @@ void expectRefreshedSetsAfterEveryMove(Engine<W>& engine) {
     refreshPieceSets<W, s>(pos, refreshed, move);
     gatherPieceSets<W, s>(pos, fresh);
     // The last set collects codes nobody reads; the others must agree.
-    for (int g = 0; g < 3; ++g)
+    for (int g = 0; g + 1 < int(std::size(refreshed.groups)); ++g)
       for (int w = 0; w < SquareSet<W>::WORDS; ++w)
         EXPECT_EQ(refreshed.groups[g].words[w], fresh.groups[g].words[w]) << "group " << g;
 
@@ -468,6 +469,13 @@ void expectRefreshedSetsAfterEveryMove(Engine<W>& engine) {
       EXPECT_EQ(std::vector<Move>(fromSets, fromSets + n), std::vector<Move>(fromList, fromList + n));
       EXPECT_EQ(setFacts.castlingCount, listFacts.castlingCount);
       EXPECT_EQ(setFacts.mayBeSpecial, listFacts.mayBeSpecial);
+      EXPECT_EQ(setFacts.plainCount, listFacts.plainCount);
+      // Perft's last ply makes the plain moves with a loop that takes this for granted.
+      for (int i = 0; i < setFacts.plainCount; ++i) {
+        EXPECT_EQ(Board<W>::promotion(fromSets[i]), 0) << moveText<W>(fromSets[i]);
+        EXPECT_EQ(Board<W>::flags(fromSets[i]) & (FLAG_EN_PASSANT | FLAG_CASTLE), 0) << moveText<W>(fromSets[i]);
+        EXPECT_NE(kindOf(pos.board[Board<W>::from(fromSets[i])]), KING) << moveText<W>(fromSets[i]);
+      }
       for (int w = 0; w < SquareSet<W>::WORDS; ++w)
         EXPECT_EQ(setFacts.moverSlots.words[w], listFacts.moverSlots.words[w]);
     }

@@ -181,9 +181,10 @@ class Game {
     return legal;
   }
 
-  // Generation by piece group lists the same moves, pawns first, then knights and kings,
-  // then the other kinds, castling last; within the last two groups the pieces come in
-  // square order (the pawns' moves come step by step).
+  // Generation by piece group lists the same moves: the pawns that neither promote nor
+  // take en passant first, then knights, the other kinds but the king, the other pawns, the
+  // king and castling last; past the first group the pieces come in square order (the
+  // first group's moves come step by step).
   void expectSameMovesByGroup(const std::vector<Move>& moves) {
     using B = Board<W>;
     const Position<W>& pos = engine_->position;
@@ -191,15 +192,24 @@ class Game {
     const int n = pos.sideToMove == WHITE ? generateMovesByGroupAs<W, WHITE>(engine_->position, byGroup)
                                           : generateMovesByGroupAs<W, BLACK>(engine_->position, byGroup);
     ASSERT_EQ(size_t(n), moves.size());
+    // A pawn that may promote or take en passant has such a move in the list.
+    std::vector<bool> specialPawn(B::N, false);
+    for (int i = 0; i < n; ++i)
+      if (B::promotion(byGroup[i]) != 0 || (B::flags(byGroup[i]) & FLAG_EN_PASSANT))
+        specialPawn[B::from(byGroup[i])] = true;
     int group = 0, from = -1;
     for (int i = 0; i < n; ++i) {
-      const int kind = kindOf(pos.board[B::from(byGroup[i])]);
-      const int g = B::flags(byGroup[i]) & FLAG_CASTLE ? 3 : kind == PAWN ? 0 : kind == KNIGHT || kind == KING ? 1 : 2;
+      const int square = B::from(byGroup[i]), kind = kindOf(pos.board[square]);
+      const int g = B::flags(byGroup[i]) & FLAG_CASTLE ? 5
+                    : kind == PAWN                     ? (specialPawn[square] ? 3 : 0)
+                    : kind == KNIGHT                   ? 1
+                    : kind == KING                     ? 4
+                                                       : 2;
       EXPECT_GE(g, group) << "move " << i;
-      if (g == group && (g == 1 || g == 2)) {
-        EXPECT_GE(B::from(byGroup[i]), from) << "move " << i;
+      if (g == group && g != 0) {
+        EXPECT_GE(square, from) << "move " << i;
       }
-      group = g, from = B::from(byGroup[i]);
+      group = g, from = square;
     }
     std::vector<Move> a(moves), b(byGroup, byGroup + n);
     std::sort(a.begin(), a.end());
