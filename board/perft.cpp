@@ -198,8 +198,9 @@ void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count, int
 
 // The last ply: every move is made and unmade, and each one makeMove accepts counts as a
 // leaf. The moves are made by piece group (see generateMovesByGroupAs): runs of one kind
-// keep the branches of generation and make predictable. They are made with scope BOARD, and
-// the piece list is then brought to the order that generation order gives (see Rotation).
+// keep the branches of generation and make predictable, and the plain moves that open the
+// list have a loop of their own. They are made with scope BOARD, and the piece list is then
+// brought to the order that generation order gives (see Rotation).
 template <int W, int S>
 [[gnu::noinline]] uint64_t countLeaves(Position<W>& pos, const PieceSets<W>& sets) {
   constexpr MakeScope FULL = MakeScope::FULL, BOARD = MakeScope::BOARD;
