@@ -11,7 +11,7 @@
 namespace tessark {
 
 template <int W>
-Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played) {
+Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> report) {
   RootMove rootMoves[MOVE_LIST_CAPACITY];
   const int count = fillRootMoves(engine.position, rootMoves);
   const uint32_t start = tickCount();
@@ -31,14 +31,14 @@ Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played) {
     Move reported = 0;
     int score;
     if (i == 1) {
-      score = searchRoot(engine, reported, 1, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE, printThinkingLine<W>);
+      score = searchRoot(engine, reported, 1, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE, report);
     } else {
       const int lo = previous - ASPIRATION_MARGIN < -SCORE_INFINITE ? -SCORE_INFINITE : previous - ASPIRATION_MARGIN;
       const int hi = previous + ASPIRATION_MARGIN > SCORE_INFINITE ? SCORE_INFINITE : previous + ASPIRATION_MARGIN;
-      score = searchRoot(engine, reported, i, count, rootMoves, lo, hi, printThinkingLine<W>);
+      score = searchRoot(engine, reported, i, count, rootMoves, lo, hi, report);
       if (score <= lo || score >= hi)
         score =
-            searchRoot(engine, reported, i, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE, printThinkingLine<W>);
+            searchRoot(engine, reported, i, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE, report);
     }
     if (reported != 0) bestMove = reported;
     if (i == 1) {
@@ -49,6 +49,12 @@ Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played) {
     previous = score;
   }
   engine.pollHook = pollHook;
+  return bestMove;
+}
+
+template <int W>
+Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played) {
+  const Move bestMove = searchBestMove(engine, timeBudget, printThinkingLine<W>);
   if (bestMove == 0) return 0;
   char text[16] = "move ";
   int n = 5 + formatMove<W>(bestMove, text + 5);
@@ -76,6 +82,8 @@ void printThinkingLine(const Engine<W>& engine, int depth, int score, int beta) 
   writeOutput(line, size_t(n));
 }
 
+template Move searchBestMove<8>(Engine<8>&, int32_t, RootImprovement<8>);
+template Move searchBestMove<10>(Engine<10>&, int32_t, RootImprovement<10>);
 template Move think<8>(Engine<8>&, int32_t, UndoRecord*);
 template Move think<10>(Engine<10>&, int32_t, UndoRecord*);
 template void printThinkingLine<8>(const Engine<8>&, int, int, int);

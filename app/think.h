@@ -10,13 +10,23 @@
 
 #include "board/engine.h"
 #include "board/makemove.h"
+#include "search/root.h"
 
 namespace tessark {
 
 constexpr int ASPIRATION_MARGIN = 10;
 constexpr int32_t FIRST_ITERATION_SPAN = 0x3FFFFFFF;
 
-// Returns the move played (0 when there is none) and, with `played`, fills its undo record.
+// The iterative deepening alone: searches the engine's position under the budget (and
+// engine.maxIterations), tells `report` of every root improvement, and returns the best move
+// found (0 when the position has no legal move). It prints nothing and plays nothing, so
+// every front end (a game's think, analysis, another protocol) runs the very same search.
+template <int W>
+Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> report);
+
+// A game's think: searchBestMove with the thinking lines printed, then the "move" line and
+// the move played. Returns the move played (0 when there is none) and, with `played`, fills
+// its undo record.
 template <int W>
 Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played = nullptr);
 
