@@ -27,21 +27,32 @@
   const moveNowFlag = shared ? new Int32Array(new SharedArrayBuffer(4)) : null;
 
   // ---- the engine in its worker
+  // The worker's script (tessark.js, then worker.js) and the module's bytes, fetched once:
+  // a worker started anew (for "move now" without the shared flag) needs no network.
+  async function loadEngine() {
+    const [engineScript, workerScript, wasm] = await Promise.all([
+      fetch('tessark.js').then((r) => r.text()), fetch('worker.js').then((r) => r.text()),
+      fetch('tessark.wasm').then((r) => r.arrayBuffer())]);
+    const script = URL.createObjectURL(new Blob([engineScript, '\n', workerScript], { type: 'text/javascript' }));
+    return { script, wasm };
+  }
+
   class Engine {
-    constructor(onLine, onFailure) {
+    constructor(sources, onLine, onFailure) {
+      this.sources = sources;
       this.onLine = onLine;
       this.onFailure = onFailure;
       this.start();
     }
 
     start() {
-      this.worker = new Worker('worker.js');
+      this.worker = new Worker(this.sources.script);
       this.queue = [];  // requests not yet answered, oldest first
       this.lines = [];  // lines written for the oldest of them
       this.nextId = 1;
       this.worker.onmessage = (e) => this.receive(e.data);
       this.worker.onerror = (e) => this.onFailure(e.message || 'the engine failed');
-      if (moveNowFlag) this.worker.postMessage({ flag: moveNowFlag.buffer });
+      this.worker.postMessage({ wasm: this.sources.wasm.slice(0), flag: moveNowFlag ? moveNowFlag.buffer : null });
     }
 
     // Stops the worker whatever it is doing; unanswered requests are answered with no state.
@@ -89,9 +100,7 @@
     flipped: false,
   };
 
-  const engine = new Engine(showEngineLine, (message) => {
-    ui.status.textContent = 'The engine failed: ' + message;
-  });
+  let engine = null;
 
   const capablanca = () => game.variant === 'capablanca';
 
@@ -434,5 +443,12 @@
     setUpPosition(ui.fen.value);
   });
 
-  newGame();
+  loadEngine().then((sources) => {
+    engine = new Engine(sources, showEngineLine, (message) => {
+      ui.status.textContent = 'The engine failed: ' + message;
+    });
+    newGame();
+  }, (error) => {
+    ui.status.textContent = 'The engine could not be loaded: ' + error.message;
+  });
 })();

@@ -121,6 +121,12 @@ async function play(browser, url) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  const elsewhere = [];
+  let bytes = 0;
+  // The worker's script is a blob: URL the page makes of what it fetched.
+  const own = (u) => u.startsWith(url) || u.startsWith('data:') || u.startsWith('blob:' + url);
+  page.on('request', (r) => { if (!own(r.url())) elsewhere.push(r.url()); });
+  page.on('response', (r) => { if (r.url().startsWith(url)) bytes += Number(r.headers()['content-length'] || 0); });
   await page.setViewport({ width: 1000, height: 640 });
   const me = new Person(page);
 
@@ -129,7 +135,7 @@ async function play(browser, url) {
   await page.goto(url, { waitUntil: 'load' });
   await me.idle();
   const loadTime = Date.now() - start;
-  console.log(`page: ready to play ${loadTime} ms after the request (engine started, board drawn)`);
+  console.log(`page: ready to play ${loadTime} ms after the request (engine started, board drawn), ${bytes} bytes loaded`);
   check('the page is cross-origin isolated (move now by the shared flag)', await page.evaluate(() => self.crossOriginIsolated));
   check('orthodox start: 64 squares, 32 pieces', (await me.squares()).length === 64 && (await me.pieceCount()) === 32);
   check('status: White to move, your move', (await me.status()) === 'White to move: your move', await me.status());
@@ -292,6 +298,7 @@ async function play(browser, url) {
   check(`move now: the engine moves at once (${took} ms)`, took < 3000 && (await me.moves()).length === 2);
 
   check('no script error on the page', errors.length === 0, errors.join(' | '));
+  check('everything the page loaded came from its own folder', elsewhere.length === 0, elsewhere.join(' '));
   await page.close();
   return loadTime;
 }
@@ -307,6 +314,8 @@ async function moveNowPlain(browser, url) {
   await me.idle();
   check('a plain static server: the page works without isolation', !(await page.evaluate(() => self.crossOriginIsolated)) &&
         (await me.pieceCount()) === 32);
+  // From here on without a network: the restarts below need none.
+  await page.setOfflineMode(true);
   await me.choose('#movetime', '30000');
   await me.move('e2', 'e4');
   await page.waitForFunction(() => !document.getElementById('move-now').disabled, { polling: 20, timeout: 10000 });
@@ -315,7 +324,7 @@ async function moveNowPlain(browser, url) {
   await me.click('#move-now');
   await me.engineReplies(2, 10000);
   const took = Date.now() - pressed;
-  check(`move now by restarting the worker (${took} ms)`, took < 3000 && (await me.moves()).length === 2);
+  check(`offline, move now by restarting the worker (${took} ms)`, took < 3000 && (await me.moves()).length === 2);
   // The restarted engine goes on with the game: it answers the next move (a new 30 s
   // think, ended by a take-back, which restarts it once more).
   await me.move('d2', 'd4');
