@@ -296,6 +296,22 @@ async function play(browser, url) {
   await me.engineReplies(2, 10000);
   const took = Date.now() - pressed;
   check(`move now: the engine moves at once (${took} ms)`, took < 3000 && (await me.moves()).length === 2);
+  // Take back during a think: the think ends with its move, and both moves go.
+  await me.move('c2', 'c4');
+  await page.waitForFunction(() => !document.getElementById('move-now').disabled, { polling: 20, timeout: 10000 });
+  await me.click('#take-back');
+  await me.idle(10000);
+  let moves2 = await me.moves();
+  check('take back during a think: back to my move', moves2.length === 2 && (await me.piece('c2')) === 'White pawn' &&
+        (await me.status()) === 'White to move: your move', moves2.join(' '));
+  // A new game during a think: the think's move never shows up in the new game.
+  await me.move('c2', 'c4');
+  await page.waitForFunction(() => !document.getElementById('move-now').disabled, { polling: 20, timeout: 10000 });
+  await me.click('#new-game');
+  await me.idle(10000);
+  await sleep(500);
+  check('new game during a think: an empty game, my move', (await me.moves()).length === 0 && (await me.pieceCount()) === 32 &&
+        (await me.status()) === 'White to move: your move');
 
   check('no script error on the page', errors.length === 0, errors.join(' | '));
   check('everything the page loaded came from its own folder', elsewhere.length === 0, elsewhere.join(' '));
@@ -332,8 +348,19 @@ async function moveNowPlain(browser, url) {
   await me.click('#take-back');
   await me.idle();
   const moves = await me.moves();
-  check('take back during a think: back to my move', moves.length === 2 && (await me.status()) === 'White to move: your move',
-        moves.join(' '));
+  check('take back during a think, by a restart: back to my move', moves.length === 2 &&
+        (await me.status()) === 'White to move: your move', moves.join(' '));
+  await me.move('c2', 'c4');
+  await page.waitForFunction(() => !document.getElementById('move-now').disabled, { polling: 20, timeout: 10000 });
+  await me.click('#new-game');
+  await me.idle(10000);
+  await sleep(500);
+  check('new game during a think, by a restart: an empty game, my move', (await me.moves()).length === 0 &&
+        (await me.status()) === 'White to move: your move');
+  await me.choose('#movetime', '500');
+  await me.move('e2', 'e4');
+  await me.engineReplies(2);
+  check('the restarted engine plays on', (await me.moves()).length === 2);
   check('no script error on the plain page', errors.length === 0, errors.join(' | '));
   await page.close();
 }
