@@ -3,11 +3,12 @@
 // that nothing ever waits for input. What the engine writes goes to standard output, which
 // the JavaScript side collects byte by byte.
 //
-// JavaScript calls, in this order: tessark_start() once; then, for each line, writes it
-// into the buffer tessark_line_buffer() points to (LINE_BUFFER_SIZE bytes; a line as the
-// console reader cuts it, its line end included or not) and calls tessark_line(length),
-// which answers 0 after "quit". tessark_state(capablanca) tells the page what a board
-// shows: the pieces, whose turn it is, check, the legal moves and how the game stands.
+// JavaScript calls tessark_start() once (the first line or question starts the engine too,
+// when it has not been); then, for each line, writes it into the buffer
+// tessark_line_buffer() points to (LINE_BUFFER_SIZE bytes; a line as the console reader
+// cuts it, its line end included or not) and calls tessark_line(length), which answers 0
+// after "quit". tessark_state(capablanca) tells the page what a board shows: the pieces,
+// whose turn it is, check, the legal moves and how the game stands.
 //
 // While a think runs, the engines ask Module.pollMoveNow() at each clock check: true
 // plays the best move found so far, as a "?" read ahead does in the console program.
@@ -135,12 +136,14 @@ EMSCRIPTEN_KEEPALIVE void tessark_start() {
 EMSCRIPTEN_KEEPALIVE char* tessark_line_buffer() { return lineBuffer; }
 
 EMSCRIPTEN_KEEPALIVE int tessark_line(int length) {
+  tessark_start();
   if (length < 0) length = 0;
   if (length > LINE_BUFFER_SIZE) length = LINE_BUFFER_SIZE;
   return loop->handleLine(commandText(lineBuffer, size_t(length))) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tessark_state(int capablanca) {
+  tessark_start();
   if (capablanca) return describe(loop->capablancaEngine().position);
   return describe(loop->normalEngine().position);
 }

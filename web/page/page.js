@@ -211,6 +211,8 @@
     const played = reply.lines.find((l) => l.startsWith('move '));
     if (played) game.moves.push(played.slice(5));
     applyState(reply.state);
+    // The person may have changed sides during the think.
+    continueGame();
   }
 
   // Ends the think under way at once with the best move found so far.
