@@ -290,6 +290,14 @@ async function play(browser, url) {
   await me.choose('#movetime', '30000');
   await me.move('d2', 'd4');
   await page.waitForFunction(() => !document.getElementById('move-now').disabled, { polling: 20, timeout: 10000 });
+  // The think runs in the worker: the page answers at once meanwhile.
+  const flipStart = Date.now();
+  await me.click('#flip');
+  const flipped = (await me.squares())[0] === 'h1';
+  await me.click('#flip');
+  const flipTook = Date.now() - flipStart;
+  check(`during a think the page stays live: flipped twice in ${flipTook} ms`, flipped && flipTook < 1000 &&
+        /thinking/.test(await me.status()));
   await sleep(300);
   const pressed = Date.now();
   await me.click('#move-now');
