@@ -36,11 +36,17 @@ function check(name, ok, detail) {
   }
 }
 
-// Starts tools/serve-web.py on a free port; resolves with {url, server}.
+// Starts tools/serve-web.py on a free port of the loopback address; resolves with
+// {url, server}. The servers end with this script, however it ends, and hold none of its
+// streams.
+const servers = [];
+process.on('exit', () => servers.forEach((s) => s.kill()));
 function serve(plain) {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', [path.join(root, 'tools', 'serve-web.py'), site, '--port', '0', '--quiet',
-      ...(plain ? ['--plain'] : [])], { stdio: ['ignore', 'pipe', 'inherit'] });
+      ...(plain ? ['--plain'] : [])], { stdio: ['ignore', 'pipe', 'pipe'] });
+    servers.push(server);
+    server.stderr.on('data', (chunk) => process.stderr.write(chunk));
     server.stdout.on('data', (chunk) => {
       const m = String(chunk).match(/http:\/\/localhost:(\d+)\//);
       if (m) resolve({ url: m[0], server });
@@ -389,8 +395,6 @@ async function moveNowPlain(browser, url) {
     check('the test ran to its end', false, e.stack);
   } finally {
     await browser.close();
-    isolated.server.kill();
-    plain.server.kill();
   }
   console.log(`page: ${passed} passed, ${failed} failed`);
   process.exit(failed === 0 ? 0 : 1);
