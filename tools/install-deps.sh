@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
-# Usage: tools/install-deps.sh [--fuzz] [--format] [--match] [--windows]
+# Usage: tools/install-deps.sh [--fuzz] [--format] [--match] [--package] [--windows] [--web]
 #   --fuzz   also clang and its fuzzing runtime (the fuzz targets and the clang build)
 #   --format also clang-format 14 (tools/format.sh)
 #   --match  also xboard, Xvfb and the engines used as opponents (matches and soak runs)
 #   --package  also what tools/ci-package.sh needs (dpkg-shlibdeps, xboard, Xvfb, xdotool, Fairy-Max)
 #   --windows also the mingw-w64 cross compiler, Wine and unzip (the Windows engine and its
 #            transcripts under Wine: tools/ci-windows.sh)
+#   --web    also emscripten, node, npm, Chromium and the DejaVu fonts (the WebAssembly engine,
+#            its page and the page's test in headless Chromium: tools/ci-web.sh)
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev python3 git)
 for arg in "$@"; do
@@ -16,6 +18,12 @@ for arg in "$@"; do
     --match) packages+=(xboard xvfb xauth fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
     --package) packages+=(dpkg-dev xboard xvfb xauth xdotool fairymax procps util-linux mawk) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;
+    --web)
+      packages+=(emscripten nodejs chromium fonts-dejavu-core)
+      # A node from elsewhere (NodeSource's nodejs) brings its own npm, which Debian's
+      # package would clash with.
+      command -v npm >/dev/null 2>&1 || packages+=(npm)
+      ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
