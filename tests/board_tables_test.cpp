@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "board/engine.h"
 #include "board/geometry.h"
 #include "board/movetables.h"
 #include "board/sliderattacks.h"
 #include "board/zobrist.h"
+#include "search/engine.h"
 #include "support/moves.h"
 #include "support/tables.h"
 

@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "board/engine.h"
 #include "board/makemove.h"
 #include "eval/exchange.h"
+#include "search/engine.h"
 #include "support/moves.h"
 #include "support/snapshot.h"
 #include "support/tables.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "board/attack.h"
-#include "board/engine.h"
 #include "board/geometry.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/movetables.h"
+#include "search/engine.h"
 #include "support/moves.h"
 #include "support/tables.h"
 

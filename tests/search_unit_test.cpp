@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/movetext.h"
-#include "board/engine.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "eval/exchange.h"
 #include "search/clock.h"
+#include "search/engine.h"
 #include "search/nodes.h"
 #include "search/ordering.h"
 #include "search/tt.h"
