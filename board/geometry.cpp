@@ -20,7 +20,11 @@ void initBoardGeometry() {
       g.distance[a][b] = uint8_t(std::max(std::abs(ca.file - cb.file), std::abs(ca.row - cb.row)));
     }
   for (int a = 0; a < N; ++a) {
+    g.kingTargets[a] = 0;
+    for (int b = 0; b < N; ++b)
+      if (b != a && g.kingAdjacent[a][b]) g.kingTargets[a] |= squareBit<W>(b);
     g.emptyRays[a] = {0, 0};
+    g.nearSquares[0][a] = g.nearSquares[1][a] = 0;
     for (int d = 0; d < 8; ++d) g.raySets[a][d] = {0, squareBit<W>(a)};
   }
   for (int a = 0; a < N; ++a)
@@ -34,6 +38,7 @@ void initBoardGeometry() {
         g.lineDirection[a][x + W * y] = int8_t(d);
         g.lineBit[a][x + W * y] = uint8_t(1u << d);
       }
+      if (length > 0) g.nearSquares[d / 4][a] |= squareBit<W>(g.raySquares[a][d][0]);
       g.rayLength[a][d] = uint8_t(length);
       if (length == 0) ++(d < 4 ? g.emptyRays[a].diagonals : g.emptyRays[a].lines);
     }

@@ -44,6 +44,10 @@ struct BoardGeometry {
   SquareCoord squareCoords[N];
   // 1 when both the file and the row distance are at most 1 (a square is adjacent to itself).
   uint8_t kingAdjacent[N][N];
+  // The squares a king on a square attacks: the adjacent ones but the square itself.
+  SquareBits<W> kingTargets[N];
+  // The same squares on the square's diagonals (entry 0) and on its lines (entry 1).
+  SquareBits<W> nearSquares[2][N];
   // The direction (0-3 diagonal, 4-7 orthogonal) from a to b when they share a line,
   // NO_LINE otherwise, SAME_SQUARE for a == b.
   int8_t lineDirection[N][N];

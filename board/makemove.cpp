@@ -5,7 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "board/attack.h"
+#include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/zobrist.h"
 
@@ -79,32 +79,21 @@ inline int cornerBits(int colour, int square) {
 // Whether the mover's king is attacked once the move (no castling) stands. `cheap` says
 // that only a line through the vacated square can have opened onto it (see makeMove).
 // A board-only make leaves the square sets as they were before the move: the squares it
-// changed are those of the undo record, all of them empty now but the target, and on the
-// 64-square board the test reads the sets so amended. On the 80-square board, whose sets
-// are two words each, it walks the board's rays instead: the amended sets there cost more
-// instructions than the mispredicted branches they save are worth.
+// changed are those of the undo record, all of them empty now but the target, and the test
+// reads the sets so amended.
 template <int W, MakeScope M>
 inline bool leavesKingAttacked(const Position<W>& pos, const UndoRecord& undo, int side, int to, bool cheap) {
-  constexpr bool walk = M == MakeScope::BOARD && Board<W>::N > 64;
   const int king = pos.kingSquare[side];
   SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK], gone = 0;
-  if constexpr (M == MakeScope::BOARD && !walk) {
+  if constexpr (M == MakeScope::BOARD) {
     for (int i = 0; i < undo.changeCount; ++i) gone |= squareBit<W>(undo.changes[i].square);
     occupied = (occupied & ~gone) | squareBit<W>(to);
   }
   // A move that is not cheap takes the whole test, as one from the king's own square does.
   const int direction = cheap ? geometry<W>.lineDirection[king][undo.changes[0].square] : SAME_SQUARE;
   if (direction == NO_LINE) return false;
-  if (direction == SAME_SQUARE) {
-    if constexpr (walk)
-      return isAttacked<W, false>(king, pos, side);
-    else
-      return isAttackedThrough(king, pos, side, occupied, gone);
-  }
-  if constexpr (walk)
-    return rayAttacks<W, false>(pos, king, direction, side);
-  else
-    return rayAttacksThrough(pos, occupied, king, direction, side);
+  if (direction == SAME_SQUARE) return isAttacked(king, pos, side, occupied, gone);
+  return rayAttacks(pos, occupied, king, direction, side);
 }
 
 }  // namespace

@@ -84,18 +84,22 @@ inline int wordSquareCount(uint64_t word) {
 
 // How many squares a set holds.
 template <int W>
-inline int squareCount(SquareBits<W> set) {
+[[gnu::always_inline]] inline int squareCount(SquareBits<W> set) {
   if constexpr (Board<W>::N <= 64)
     return wordSquareCount(set);
   else
     return wordSquareCount(uint64_t(set)) + wordSquareCount(uint64_t(set >> 64));
 }
 
-// f(square) for each square of a set, lowest first. One loop on either width, so that its
-// end is one branch.
+// f(square) for each square of a set, lowest first: each word of the set in turn.
 template <int W, class F>
 inline void forEachSquare(SquareBits<W> set, F&& f) {
-  for (; set != 0; set &= set - 1) f(lowestSquare<W>(set));
+  if constexpr (Board<W>::N <= 64) {
+    for (; set != 0; set &= set - 1) f(__builtin_ctzll(set));
+  } else {
+    for (uint64_t word = uint64_t(set); word != 0; word &= word - 1) f(__builtin_ctzll(word));
+    for (uint64_t word = uint64_t(set >> 64); word != 0; word &= word - 1) f(64 + __builtin_ctzll(word));
+  }
 }
 
 // The geometry's directions (LINE_DX, LINE_DY) whose steps raise the square number: a ray

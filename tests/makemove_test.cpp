@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "board/attack.h"
+#include "board/attacks.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 #include "board/perft.h"
