@@ -14,6 +14,7 @@
 
 #include <bit>
 #include <cassert>
+#include <utility>
 
 #include "board/geometry.h"
 #include "board/movetables.h"
@@ -21,6 +22,36 @@
 #include "board/sliderattacks.h"
 
 namespace tessark {
+
+// Where a walk from `square` in direction D over the squares of `occupied` stops: at the
+// first of them on the ray, else on the farthest square of `stop`'s ray (pass the
+// geometry's ray set of `square`, or of a square behind it on the same ray). When `square`
+// is that farthest square, or the ray is empty, the walk stops on `square` itself. No
+// branch decides where.
+template <int W, int D>
+inline int firstStop(SquareBits<W> occupied, int square, const RaySet<W>& stop) {
+  const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][D].squares) | stop.last;
+  if constexpr (RAY_ASCENDS[D])
+    return lowestSquare<W>(stops);
+  else
+    return highestSquare<W>(stops);
+}
+
+// firstStop for a direction known only when running: both scans, one of them picked.
+template <int W>
+inline int firstStopAlong(SquareBits<W> occupied, int square, int direction, const RaySet<W>& stop) {
+  const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][direction].squares) | stop.last;
+  const int ascending = -int(RAY_ASCENDS[direction]);
+  return (lowestSquare<W>(stops) & ascending) | (highestSquare<W>(stops) & ~ascending);
+}
+
+// f(std::integral_constant<int, d>) for each direction d in [First, First + Count), in
+// order, so that each call knows its direction when compiled.
+template <int First, int Count, class F>
+inline void forEachDirection(F&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) { (f(std::integral_constant<int, First + I>{}), ...); }
+  (std::make_integer_sequence<int, Count>{});
+}
 
 // Whether the board's slider attacks come from the multiplication tables, which exist for
 // one-word square sets; otherwise from a bit scan per ray.

@@ -36,11 +36,10 @@ inline NodeFacts& nodeFactsOf(Position<W>& pos) {
   return pos;
 }
 
-// Copies one of the parts (PositionScalars, NodeFacts) as one block of bytes. Member-wise
-// assignment would do, but the compiler then keeps the record's copy on the stack instead
-// of in registers across make and unmake, and perft runs up to a fifth slower. The type,
-// not field order, says what is copied; both parts are plain structs, so the position lays
-// none of its own fields in their padding.
+// Copies one of the parts (PositionScalars, NodeFacts) as one block of bytes, which keeps
+// the record's copy in registers across make and unmake where member-wise assignment may
+// leave it on the stack. The type, not field order, says what is copied; both parts are
+// plain structs, so the position lays none of its own fields in their padding.
 template <class Part>
 inline void copyPart(Part& to, const Part& from) {
   static_assert(std::is_trivially_copyable_v<Part>);

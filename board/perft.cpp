@@ -13,8 +13,8 @@ namespace {
 // How many of moves[0 .. count) makeMove accepts, made with scope M. A small function of its
 // own, with no call inside, keeps the move's fields in registers. With `plain`, every move
 // is one of a pawn that neither promotes nor takes en passant, or of a piece other than the
-// king (KindMoveFacts::plainCount): said so to the compiler, the make's other paths fall
-// away and the loop is as short as the common move.
+// king (KindMoveFacts::plainCount); the loop states that as an assumption, so that the make
+// inlined into it keeps only its path for such moves.
 template <int W, int S, MakeScope M, bool plain = false>
 [[gnu::noinline, gnu::flatten]] uint64_t countAccepted(Position<W>& pos, const Move* moves, int count) {
   using B = Board<W>;
@@ -22,9 +22,9 @@ template <int W, int S, MakeScope M, bool plain = false>
   uint64_t total = 0;
   UndoRecord undo;
   // A board-only make leaves the node facts alone, so whether the side to move is in check
-  // and its slider lines (noted by generation) are known here for every move: said so to
-  // the compiler, the make's tests for unknown facts fall away, and the loop is compiled
-  // once for each check state.
+  // and its slider lines (noted by generation) are known here for every move. The loop
+  // states them as assumptions, which drops the make's tests for unknown facts, and is
+  // compiled once for each check state.
   constexpr bool boardOnly = M == MakeScope::BOARD;
   const int king = pos.kingSquare[S];
   const auto loop = [&](int8_t state) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cassert>
 
+#include "board/attacks.h"
 #include "board/geometry.h"
 
 namespace tessark {
