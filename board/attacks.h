@@ -4,8 +4,9 @@
 // evaluation and mobility all ask here, and only here is it known how a slider's squares are
 // found. On the 64-square board they come from the multiplication tables (sliderattacks.h):
 // one multiplication and one read give all four rays of a slider. The 80-square board, whose
-// sets are two words, finds the first piece of each ray with a mask and a bit scan
-// (firstStop), which stays free of branches that would depend on where a ray ends.
+// sets are two words, takes each line through the square with one subtraction (lineThrough)
+// once a test has found the slider not hemmed in, and a single ray with a mask and a bit scan
+// (firstStop): both stay free of branches that would depend on where a ray ends.
 //
 // Attacks are symmetric: a piece on t attacks q along a ray or a leap exactly when a piece of
 // the same kind on q would attack t. The tests therefore look outwards from the attacked
