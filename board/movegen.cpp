@@ -11,10 +11,7 @@ namespace tessark {
 
 namespace {
 
-// Upper bounds on the moves of one piece by kind: a pawn at most 18 (two capture directions
-// and a push, six promotion kinds each), a knight 8, a king 8 and the two castling moves,
-// any other kind at most 30 on either width.
-constexpr int MOVE_BOUND[KING + 1] = {0, 18, 8, 32, 32, 32, 32, 32, 10};
+// Room for the moves of any one piece (moveBound).
 constexpr int MAX_PIECE_MOVES = 32;
 // A pawn that neither promotes nor may take en passant: two captures, a push, a double push.
 constexpr int PLAIN_PAWN_MOVES = 4;
@@ -330,7 +327,7 @@ int generateByKind(const Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
   Bits movers = 0;  // piece-list slots, with noteFacts
   // Before a piece's moves: their bound, and the moves that follow them, noted.
   const auto makeRoom = [&](int kind) {
-    bound += MOVE_BOUND[kind];
+    bound += moveBound[kind];
     if (bound > ROOM) [[unlikely]]
       o = out;
   };

@@ -43,20 +43,21 @@ struct PieceKindInfo {
   int value;           // centipawns: material, evaluation, search margins, promotion order
   int exchangeValue;   // pawn units: exchange evaluation, the king-proximity award
   int mobilityWeight;  // evaluation, per square a piece reaches
+  int moveBound;       // the most moves one piece can have on either board, castling included
   bool leaps;          // attacks as a knight
   bool diagonals;      // slides along the diagonals
   bool lines;          // slides along ranks and files
 };
 constexpr PieceKindInfo PIECE_KINDS[KING + 1] = {
-    {0, 0, 0, false, false, false},        // empty
-    {75, 1, 0, false, false, false},       // pawn (its captures are its own rule)
-    {325, 3, 2, true, false, false},       // knight
-    {325, 3, 2, false, true, false},       // bishop
-    {500, 5, 3, false, false, true},       // rook
-    {800, 8, 2, true, true, false},        // archbishop
-    {800, 8, 2, true, false, true},        // chancellor
-    {975, 10, 1, false, true, true},       // queen
-    {10000, 100, 0, false, false, false},  // king (steps to its neighbours)
+    {0, 0, 0, 0, false, false, false},         // empty
+    {75, 1, 0, 18, false, false, false},       // pawn: its own rules; 3 targets, 6 promotions each
+    {325, 3, 2, 8, true, false, false},        // knight
+    {325, 3, 2, 32, false, true, false},       // bishop
+    {500, 5, 3, 32, false, false, true},       // rook
+    {800, 8, 2, 32, true, true, false},        // archbishop
+    {800, 8, 2, 32, true, false, true},        // chancellor
+    {975, 10, 1, 32, false, true, true},       // queen
+    {10000, 100, 0, 10, false, false, false},  // king: steps to its neighbours, and castles
 };
 
 // A table by kind 0 .. 8 of one field of PIECE_KINDS.
@@ -74,6 +75,7 @@ constexpr auto byKind(F field) {
 inline constexpr auto pieceValue = byKind([](const PieceKindInfo& k) { return k.value; });
 inline constexpr auto exchangeValue = byKind([](const PieceKindInfo& k) { return k.exchangeValue; });
 inline constexpr auto mobilityWeight = byKind([](const PieceKindInfo& k) { return k.mobilityWeight; });
+inline constexpr auto moveBound = byKind([](const PieceKindInfo& k) { return k.moveBound; });
 
 // The kinds that attack as a knight, along diagonals and along lines, one bit per kind.
 constexpr unsigned kindsWith(bool PieceKindInfo::*property) {

@@ -69,13 +69,26 @@ struct ExchangeSteps {
 };
 
 // Among several attackers of one kind, which captures first: the one a scan of the square
-// in the order pawns, leaps, diagonals, lines settles on. That scan takes a pawn on the lower
-// file, any knight, the bishop of the first diagonal and the rook of the first line in
-// direction order, and for the compound kinds and the queen the last one it meets. A
-// direction's place in this order is four bits of the kind's entry; a leap comes after every
-// ray (of the kinds that leap, which one moves first changes nothing: it stands on no ray,
-// so its capture brings no piece into view).
-constexpr uint32_t DIRECTION_ORDER[KING + 1] = {0, 0, 0, 0x3210, 0x32100000, 0x0123, 0x01230000, 0x01234567, 0};
+// in the order pawns, leaps, diagonals (directions 0-3), lines (4-7) settles on. A kind that
+// attacks in one way only (knight, bishop, rook) is taken where the scan first meets it, a
+// kind that attacks in two ways (archbishop, chancellor, queen) where it meets it last; a
+// pawn on the lower file comes first. DIRECTION_ORDER gives each direction its place in
+// that order, four bits a direction; a leap comes after every ray (of the kinds that leap,
+// which one moves first changes nothing: it stands on no ray, so its capture brings no piece
+// into view).
+constexpr ByKind<uint32_t> DIRECTION_ORDER = byKind([](const PieceKindInfo& k) {
+  const bool rays[8] = {k.diagonals, k.diagonals, k.diagonals, k.diagonals, k.lines, k.lines, k.lines, k.lines};
+  const bool takesLast = int(k.leaps) + int(k.diagonals) + int(k.lines) > 1;
+  int count = 0;
+  for (const bool ray : rays) count += ray;
+  uint32_t order = 0;
+  for (int d = 0, met = 0; d < 8; ++d)
+    if (rays[d]) order |= uint32_t(takesLast ? count - 1 - met++ : met++) << (4 * d);
+  return order;
+});
+static_assert(DIRECTION_ORDER[BISHOP] == 0x3210 && DIRECTION_ORDER[ROOK] == 0x32100000);
+static_assert(DIRECTION_ORDER[ARCHBISHOP] == 0x0123 && DIRECTION_ORDER[CHANCELLOR] == 0x01230000);
+static_assert(DIRECTION_ORDER[QUEEN] == 0x01234567);
 
 // The exchange on `square` after the move from `from`: both sides' attackers as one set over
 // the occupied squares, the mover lifted. Each capture lifts its piece off its square and
