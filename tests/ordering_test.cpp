@@ -1,11 +1,8 @@
-// In-process tests of the search's building blocks: the transposition table, move ordering
-// with its history and killer tables, the PV table and node accounting.
+// Move ordering: the score bands of the ordering word, the sorts, the hash move, killers and
+// the history counters, and the order of the root's moves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <functional>
-#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -13,139 +10,18 @@
 #include <vector>
 
 #include "app/movetext.h"
-#include "board/makemove.h"
-#include "eval/evaluate.h"
-#include "eval/exchange.h"
-#include "search/clock.h"
 #include "search/engine.h"
-#include "search/nodes.h"
 #include "search/ordering.h"
-#include "search/tt.h"
 #include "support/moves.h"
-#include "support/snapshot.h"
 #include "support/tables.h"
 
 namespace tessark {
 namespace {
 
 using test::engineAt;
-using test::freshEngine;
 using test::generatedMove;
 using test::moveText;
-using test::Snapshot;
 using test::squareAt;
-
-// ---------------------------------------------------------------------------------------
-// Transposition table
-
-struct SmallTable {
-  TranspositionTable table;
-  explicit SmallTable(int entries = 16) { table.allocate(entries); }
-  const HashEntry& slot(uint64_t hash) const { return table.entries[uint32_t(hash) % uint32_t(table.entryCount)]; }
-};
-
-constexpr uint64_t keyOf(uint32_t high, uint32_t low) { return uint64_t(high) << 32 | low; }
-
-TEST(TranspositionTable, KeyHighMismatchMissesWithoutMove) {
-  SmallTable t;
-  t.table.store(40, 1, keyOf(0x1234, 5), 77, 6, -100, 100);
-  Move move = 99;
-  EXPECT_EQ(t.table.probe(1, keyOf(0x4321, 5), 1, -100, 100, move), NO_SCORE);
-  EXPECT_EQ(move, 0u);
-  EXPECT_EQ(t.table.probe(1, keyOf(0x1234, 5), 1, -100, 100, move), 40);
-  EXPECT_EQ(move, 77u);
-  // Same keyLow modulo the size, another keyLow: a miss too.
-  EXPECT_EQ(t.table.probe(1, keyOf(0x1234, 5 + 16), 1, -100, 100, move), NO_SCORE);
-  EXPECT_EQ(move, 0u);
-}
-
-TEST(TranspositionTable, ShallowSlotGivesItsMoveButNotItsScore) {
-  SmallTable t;
-  const uint64_t key = keyOf(7, 3);
-  t.table.store(50, 2, key, 1234, 0, -100, 100);  // as the quiescence search stores
-  Move move = 0;
-  EXPECT_EQ(t.table.probe(2, key, 1, -100, 100, move), NO_SCORE);
-  EXPECT_EQ(move, 1234u);
-  EXPECT_EQ(t.table.probe(2, key, 0, -100, 100, move), 50);
-  t.table.store(60, 2, key, 4321, 4, -100, 100);
-  EXPECT_EQ(t.table.probe(2, key, 5, -100, 100, move), NO_SCORE);
-  EXPECT_EQ(move, 4321u);
-  EXPECT_EQ(t.table.probe(2, key, 4, -100, 100, move), 60);
-  EXPECT_EQ(t.table.probe(2, key, 0, -100, 100, move), 60);
-}
-
-TEST(TranspositionTable, BoundsAreUsableAtEquality) {
-  SmallTable t;
-  Move move;
-  const uint64_t upper = keyOf(1, 1), lower = keyOf(1, 2), exact = keyOf(1, 3);
-  t.table.store(-20, 1, upper, 11, 3, -20, 10);  // score <= alpha: upper bound
-  t.table.store(30, 1, lower, 12, 3, -10, 30);   // score >= beta: lower bound
-  t.table.store(5, 1, exact, 13, 3, 0, 10);      // inside: exact
-  EXPECT_EQ(t.slot(upper).bound, BOUND_UPPER);
-  EXPECT_EQ(t.slot(lower).bound, BOUND_LOWER);
-  EXPECT_EQ(t.slot(exact).bound, BOUND_EXACT);
-
-  EXPECT_EQ(t.table.probe(1, upper, 3, -20, 50, move), -20);
-  EXPECT_EQ(t.table.probe(1, upper, 3, -21, 50, move), NO_SCORE);
-  EXPECT_EQ(move, 11u);
-  EXPECT_EQ(t.table.probe(1, lower, 3, -50, 30, move), 30);
-  EXPECT_EQ(t.table.probe(1, lower, 3, -50, 31, move), NO_SCORE);
-  EXPECT_EQ(move, 12u);
-  EXPECT_EQ(t.table.probe(1, exact, 3, 50, 60, move), 5);
-  EXPECT_EQ(t.table.probe(1, exact, 3, -60, -50, move), 5);
-  EXPECT_EQ(t.table.probe(1, exact, 3, 4, 6, move), 5);
-}
-
-TEST(TranspositionTable, MateScoresAreHeldRelativeToTheNode) {
-  SmallTable t;
-  Move move;
-  const uint64_t winning = keyOf(2, 1), losing = keyOf(2, 2), plain = keyOf(2, 3);
-  t.table.store(32767 - 5, 3, winning, 1, 4, -32767, 32767);
-  EXPECT_EQ(t.slot(winning).score, 32767 - 2);
-  EXPECT_EQ(t.table.probe(7, winning, 4, -32767, 32767, move), 32767 - 9);
-  t.table.store(-32767 + 7, 5, losing, 1, 4, -32767, 32767);
-  EXPECT_EQ(t.slot(losing).score, -32767 + 2);
-  EXPECT_EQ(t.table.probe(2, losing, 4, -32767, 32767, move), -32767 + 4);
-  // Just below the mate threshold nothing is adjusted.
-  t.table.store(MATE_THRESHOLD - 1, 9, plain, 1, 4, -32767, 32767);
-  EXPECT_EQ(t.slot(plain).score, MATE_THRESHOLD - 1);
-  EXPECT_EQ(t.table.probe(3, plain, 4, -32767, 32767, move), MATE_THRESHOLD - 1);
-}
-
-TEST(TranspositionTable, StoreAlwaysReplacesTheSlot) {
-  SmallTable t;
-  Move move;
-  const uint64_t a = keyOf(3, 4), b = keyOf(4, 4 + 16);  // same slot
-  t.table.store(100, 1, a, 21, 12, -500, 500);
-  t.table.store(7, 1, a, 22, 2, -500, 500);  // same position, shallower
-  EXPECT_EQ(t.table.probe(1, a, 5, -500, 500, move), NO_SCORE);
-  EXPECT_EQ(move, 22u);
-  EXPECT_EQ(t.table.probe(1, a, 2, -500, 500, move), 7);
-  t.table.store(100, 1, a, 23, 12, -500, 500);
-  t.table.store(-3, 1, b, 24, 1, -500, 500);  // another position, shallower
-  EXPECT_EQ(t.table.probe(1, a, 1, -500, 500, move), NO_SCORE);
-  EXPECT_EQ(move, 0u);
-  EXPECT_EQ(t.table.probe(1, b, 1, -500, 500, move), -3);
-  EXPECT_EQ(move, 24u);
-}
-
-TEST(TranspositionTable, FreshOrEmptyTableMisses) {
-  auto engine = freshEngine<8>();
-  const TranspositionTable& table = engine->transpositionTable;
-  EXPECT_EQ(table.entryCount, TT_ENTRY_COUNT);
-  Move move = 5;
-  // The all-zero slot matches hash 0 by key but holds no bound.
-  for (uint64_t key : {0ull, 1ull, 0x123456789abcdefull, ~0ull}) {
-    EXPECT_EQ(table.probe(0, key, 0, -32767, 32767, move), NO_SCORE) << key;
-    EXPECT_EQ(move, 0u) << key;
-  }
-  TranspositionTable none;  // no storage: stores are ignored, probes miss
-  none.store(10, 0, 42, 1, 1, -100, 100);
-  EXPECT_EQ(none.probe(0, 42, 0, -100, 100, move), NO_SCORE);
-}
-
-// ---------------------------------------------------------------------------------------
-// Move ordering
 
 template <int W>
 int scoreOf(Move word) {
@@ -343,90 +219,6 @@ TEST(MoveOrdering, RootMovesSortByScoreThenNodes) {
   for (Move m = 1; m <= 20; ++m) fresh.push_back({m, 0, -32767});
   sortRootMoves(fresh.data(), int(fresh.size()));
   for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i].move, Move(i + 1));
-}
-
-// ---------------------------------------------------------------------------------------
-// PV table and node accounting
-
-TEST(NodeAccounting, UpdatePvCopiesTheChildRow) {
-  auto engine = freshEngine<8>();
-  PlyRecord* r = engine->plyRecords;
-  // Ordinary case: the child's row and its terminator follow the move.
-  r[4].pv[4] = 41;
-  r[4].pv[5] = 42;
-  r[4].pv[6] = 0;
-  r[4].pv[7] = 99;
-  r[3].pv[7] = 555;
-  updatePv(*engine, 3, 30);
-  EXPECT_EQ(r[3].pv[3], 30u);
-  EXPECT_EQ(r[3].pv[4], 41u);
-  EXPECT_EQ(r[3].pv[5], 42u);
-  EXPECT_EQ(r[3].pv[6], 0u);
-  EXPECT_EQ(r[3].pv[7], 555u);  // nothing copied past the terminator
-
-  // Empty child row: the move and a 0 behind it.
-  r[11].pv[11] = 0;
-  r[10].pv[11] = 123;
-  r[10].pv[12] = 124;
-  updatePv(*engine, 10, 7);
-  EXPECT_EQ(r[10].pv[10], 7u);
-  EXPECT_EQ(r[10].pv[11], 0u);
-  EXPECT_EQ(r[10].pv[12], 124u);
-
-  // The last rows: at ply 121 only the move; at ply 120 index 121 comes from row 121 and
-  // the copy ends at the row's end.
-  updatePv(*engine, 121, 1210);
-  EXPECT_EQ(r[121].pv[121], 1210u);
-  updatePv(*engine, 120, 1200);
-  EXPECT_EQ(r[120].pv[120], 1200u);
-  EXPECT_EQ(r[120].pv[121], 1210u);
-}
-
-TEST(NodeAccounting, EnterNodeResetsThePlyStateAndCounts) {
-  auto engine = freshEngine<8>();
-  engine->deadlineTick = int32_t(tickCount() + 0x3FFFFFFFu);
-  PlyRecord* r = engine->plyRecords;
-  r[5].pv[5] = 9;
-  r[5].reduced = true;
-  r[7].mateKiller = r[7].killers[0] = r[7].killers[1] = 3;
-  r[6].killers[0] = 4;
-  EXPECT_TRUE(enterNode(*engine, 5));
-  EXPECT_EQ(r[5].pv[5], 0u);
-  EXPECT_FALSE(r[5].reduced);
-  EXPECT_EQ(r[7].mateKiller, 0u);
-  EXPECT_EQ(r[7].killers[0], 0u);
-  EXPECT_EQ(r[7].killers[1], 0u);
-  EXPECT_EQ(r[6].killers[0], 4u);  // the child's killers stay
-  EXPECT_EQ(engine->nodeCount, 1u);
-  EXPECT_EQ(engine->clockCheckCounter, 1);
-}
-
-TEST(NodeAccounting, ClockIsReadEveryThousandEntries) {
-  auto engine = freshEngine<8>();
-  engine->deadlineTick = int32_t(tickCount() - 5000u);  // already passed
-  engine->clockCheckCounter = 998;
-  EXPECT_TRUE(enterNode(*engine, 0));
-  EXPECT_FALSE(engine->stopFlag);
-  EXPECT_FALSE(enterNode(*engine, 0));  // second entry reads the clock
-  EXPECT_TRUE(engine->stopFlag);
-  EXPECT_EQ(engine->clockCheckCounter, 0);
-  EXPECT_EQ(engine->nodeCount, 2u);
-
-  // From a fresh count, a passed deadline is seen only at the 1000th entry.
-  engine->stopFlag = false;
-  for (int i = 1; i < 1000; ++i) ASSERT_TRUE(enterNode(*engine, 1)) << i;
-  EXPECT_FALSE(engine->stopFlag);
-  EXPECT_FALSE(enterNode(*engine, 1));
-  EXPECT_TRUE(engine->stopFlag);
-  EXPECT_EQ(engine->nodeCount, 1002u);
-
-  // A deadline ahead: the reading resets the counter and the search goes on.
-  engine->stopFlag = false;
-  engine->deadlineTick = int32_t(tickCount() + 100000u);
-  engine->clockCheckCounter = 999;
-  EXPECT_TRUE(enterNode(*engine, 1));
-  EXPECT_EQ(engine->clockCheckCounter, 0);
-  EXPECT_FALSE(engine->stopFlag);
 }
 
 }  // namespace
