@@ -10,7 +10,7 @@
 
 #include "app/input.h"
 #include "app/takeback.h"
-#include "board/engine.h"
+#include "search/engine.h"
 
 namespace tessark {
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "board/engine.h"
 #include "board/types.h"
+#include "search/engine.h"
 
 namespace tessark {
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "board/engine.h"
 #include "board/makemove.h"
+#include "search/engine.h"
 #include "search/root.h"
 
 namespace tessark {

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "app/commandloop.h"
-#include "board/engine.h"
 #include "board/perft.h"
 #include "board/position.h"
+#include "search/engine.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "app/commandloop.h"
 #include "app/think.h"
-#include "board/engine.h"
 #include "board/position.h"
+#include "search/engine.h"
 
 namespace {
 

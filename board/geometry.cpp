@@ -17,10 +17,12 @@ void initBoardGeometry() {
       g.kingAdjacent[a][b] = std::abs(ca.file - cb.file) <= 1 && std::abs(ca.row - cb.row) <= 1;
       g.lineDirection[a][b] = a == b ? SAME_SQUARE : NO_LINE;
       g.lineBit[a][b] = 0;
-      g.distance[a][b] = uint8_t(std::max(std::abs(ca.file - cb.file), std::abs(ca.row - cb.row)));
     }
   for (int a = 0; a < N; ++a) {
-    g.emptyRays[a] = {0, 0};
+    g.kingTargets[a] = 0;
+    for (int b = 0; b < N; ++b)
+      if (b != a && g.kingAdjacent[a][b]) g.kingTargets[a] |= squareBit<W>(b);
+    g.nearSquares[0][a] = g.nearSquares[1][a] = 0;
     for (int d = 0; d < 8; ++d) g.raySets[a][d] = {0, squareBit<W>(a)};
   }
   for (int a = 0; a < N; ++a)
@@ -28,14 +30,12 @@ void initBoardGeometry() {
       int length = 0;
       for (int x = g.squareCoords[a].file + LINE_DX[d], y = g.squareCoords[a].row + LINE_DY[d];
            x >= 0 && x < W && y >= 0 && y < 8; x += LINE_DX[d], y += LINE_DY[d]) {
-        g.raySquares[a][d][length++] = uint8_t(x + W * y);
+        if (length++ == 0) g.nearSquares[d / 4][a] |= squareBit<W>(x + W * y);
         g.raySets[a][d].squares |= squareBit<W>(x + W * y);
         g.raySets[a][d].last = squareBit<W>(x + W * y);
         g.lineDirection[a][x + W * y] = int8_t(d);
         g.lineBit[a][x + W * y] = uint8_t(1u << d);
       }
-      g.rayLength[a][d] = uint8_t(length);
-      if (length == 0) ++(d < 4 ? g.emptyRays[a].diagonals : g.emptyRays[a].lines);
     }
   // White's pawns move towards row 0, start on row 6 and promote from row 1.
   for (int colour = 0; colour < 2; ++colour)

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
-#include <utility>
 
 #include "board/squarebits.h"
 #include "board/types.h"
@@ -44,22 +42,17 @@ struct BoardGeometry {
   SquareCoord squareCoords[N];
   // 1 when both the file and the row distance are at most 1 (a square is adjacent to itself).
   uint8_t kingAdjacent[N][N];
+  // The squares a king on a square attacks: the adjacent ones but the square itself.
+  SquareBits<W> kingTargets[N];
+  // The same squares on the square's diagonals (entry 0) and on its lines (entry 1).
+  SquareBits<W> nearSquares[2][N];
   // The direction (0-3 diagonal, 4-7 orthogonal) from a to b when they share a line,
   // NO_LINE otherwise, SAME_SQUARE for a == b.
   int8_t lineDirection[N][N];
   // The same as one bit, 1 << direction, and 0 when a and b share no line or are equal.
   uint8_t lineBit[N][N];
-  // The squares of each direction's ray from a square, nearest first.
-  uint8_t raySquares[N][8][W];
-  uint8_t rayLength[N][8];
-  // The same squares as sets (see firstStop).
+  // The squares of each direction's ray from a square (see firstStop).
   RaySet<W> raySets[N][8];
-  // The larger of the file and the row distance.
-  uint8_t distance[N][N];
-  // How many of a square's diagonal and of its line rays are empty (it is on that edge).
-  struct {
-    uint8_t diagonals, lines;
-  } emptyRays[N];
   PawnSteps pawnSteps[2][N];  // by colour, then square
   // By colour, the squares from which a pawn of that colour attacks a square.
   SquareBits<W> pawnAttackers[2][N];
@@ -69,39 +62,12 @@ constexpr int8_t NO_LINE = -1;
 constexpr int8_t SAME_SQUARE = -2;
 constexpr int LINE_DX[8] = {1, 1, -1, -1, 0, 0, -1, 1};
 constexpr int LINE_DY[8] = {1, -1, 1, -1, 1, -1, 0, 0};
+// The directions whose steps raise the square number: a ray in one of them meets its nearest
+// square as its lowest bit, in the others as its highest.
+constexpr bool RAY_ASCENDS[8] = {true, false, true, false, true, false, false, true};
 
 template <int W>
 inline BoardGeometry<W> geometry;
-
-// Where a walk from `square` in direction D over the squares of `occupied` stops: at the
-// first of them on the ray, else on the farthest square of `stop`'s ray (pass the
-// geometry's ray set of `square`, or of a square behind it on the same ray). When `square`
-// is that farthest square, or the ray is empty, the walk stops on `square` itself. No
-// branch decides where.
-template <int W, int D>
-inline int firstStop(SquareBits<W> occupied, int square, const RaySet<W>& stop) {
-  const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][D].squares) | stop.last;
-  if constexpr (RAY_ASCENDS[D])
-    return lowestSquare<W>(stops);
-  else
-    return highestSquare<W>(stops);
-}
-
-// firstStop for a direction known only when running: both scans, one of them picked.
-template <int W>
-inline int firstStopAlong(SquareBits<W> occupied, int square, int direction, const RaySet<W>& stop) {
-  const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][direction].squares) | stop.last;
-  const int ascending = -int(RAY_ASCENDS[direction]);
-  return (lowestSquare<W>(stops) & ascending) | (highestSquare<W>(stops) & ~ascending);
-}
-
-// f(std::integral_constant<int, d>) for each direction d in [First, First + Count), in
-// order, so that each call knows its direction when compiled.
-template <int First, int Count, class F>
-inline void forEachDirection(F&& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) { (f(std::integral_constant<int, First + I>{}), ...); }
-  (std::make_integer_sequence<int, Count>{});
-}
 
 // The rook's squares of a castling move whose king lands on kingTo: from the corner on
 // that side to the square next to the king, towards the middle.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "board/attack.h"
+#include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/zobrist.h"
 
@@ -36,11 +36,10 @@ inline NodeFacts& nodeFactsOf(Position<W>& pos) {
   return pos;
 }
 
-// Copies one of the parts (PositionScalars, NodeFacts) as one block of bytes. Member-wise
-// assignment would do, but the compiler then keeps the record's copy on the stack instead
-// of in registers across make and unmake, and perft runs up to a fifth slower. The type,
-// not field order, says what is copied; both parts are plain structs, so the position lays
-// none of its own fields in their padding.
+// Copies one of the parts (PositionScalars, NodeFacts) as one block of bytes, which keeps
+// the record's copy in registers across make and unmake where member-wise assignment may
+// leave it on the stack. The type, not field order, says what is copied; both parts are
+// plain structs, so the position lays none of its own fields in their padding.
 template <class Part>
 inline void copyPart(Part& to, const Part& from) {
   static_assert(std::is_trivially_copyable_v<Part>);
@@ -79,149 +78,208 @@ inline int cornerBits(int colour, int square) {
 // Whether the mover's king is attacked once the move (no castling) stands. `cheap` says
 // that only a line through the vacated square can have opened onto it (see makeMove).
 // A board-only make leaves the square sets as they were before the move: the squares it
-// changed are those of the undo record, all of them empty now but the target, and on the
-// 64-square board the test reads the sets so amended. On the 80-square board, whose sets
-// are two words each, it walks the board's rays instead: the amended sets there cost more
-// instructions than the mispredicted branches they save are worth.
+// changed are those of the undo record, all of them empty now but the target, and the test
+// reads the sets so amended.
 template <int W, MakeScope M>
 inline bool leavesKingAttacked(const Position<W>& pos, const UndoRecord& undo, int side, int to, bool cheap) {
-  constexpr bool walk = M == MakeScope::BOARD && Board<W>::N > 64;
   const int king = pos.kingSquare[side];
   SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK], gone = 0;
-  if constexpr (M == MakeScope::BOARD && !walk) {
+  if constexpr (M == MakeScope::BOARD) {
     for (int i = 0; i < undo.changeCount; ++i) gone |= squareBit<W>(undo.changes[i].square);
     occupied = (occupied & ~gone) | squareBit<W>(to);
   }
   // A move that is not cheap takes the whole test, as one from the king's own square does.
   const int direction = cheap ? geometry<W>.lineDirection[king][undo.changes[0].square] : SAME_SQUARE;
   if (direction == NO_LINE) return false;
-  if (direction == SAME_SQUARE) {
-    if constexpr (walk)
-      return isAttacked<W, false>(king, pos, side);
-    else
-      return isAttackedThrough(king, pos, side, occupied, gone);
+  if (direction == SAME_SQUARE) return isAttacked(king, pos, side, occupied, gone);
+  return rayAttacks(pos, occupied, king, direction, side);
+}
+
+// What a make keeps up to date besides the board, the king squares and the undo record's
+// changes, which every scope writes: with scope FULL the hash, the square sets, the piece
+// list, the material sums, the castling rights, the clock and the en-passant square; with
+// scope BOARD none of it (see MakeScope), and every member below is then empty. makeMove
+// calls them beside its board writes, so these members are all the scopes differ in.
+template <int W, int S, MakeScope M>
+struct Keeper {
+  static constexpr bool KEEPS = M == MakeScope::FULL;
+  static constexpr int SIGN = S == WHITE ? 1 : -1;
+  Position<W>& pos;
+  // The key is built in a local and stored once (store): board writes would otherwise
+  // force it back to memory after every change.
+  uint64_t hash;
+
+  [[gnu::always_inline]] void save(UndoRecord& undo) const {
+    if constexpr (KEEPS) {
+      copyPart(undo.scalars, scalarsOf(pos));
+      static_assert(sizeof pos.occupied <= sizeof undo.occupied);
+      std::memcpy(undo.occupied, pos.occupied, sizeof pos.occupied);
+    }
   }
-  if constexpr (walk)
-    return rayAttacks<W, false>(pos, king, direction, side);
-  else
-    return rayAttacksThrough(pos, occupied, king, direction, side);
+  // A full history keeps its keys and takes no more: only repetitions that far into a game
+  // go unseen.
+  [[gnu::always_inline]] void pushHistory() {
+    if constexpr (KEEPS)
+      if (pos.historyCount < HISTORY_CAPACITY) pos.history[pos.historyCount++] = pos.hash;
+  }
+  // The new position: nothing known about it yet but that the mover will not stand in check
+  // once the move is accepted; the other side to move; no en-passant square; the rights a
+  // rook leaving its corner takes along.
+  [[gnu::always_inline]] void begin(UndoRecord& undo, Move move, int kind, int from) {
+    if constexpr (KEEPS) {
+      copyPart(undo.facts, nodeFactsOf(pos));
+      copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
+      pos.opponentSafe = 1;
+      if (undo.facts.opponentSafe) pos.checkMove = move;
+      pos.sideToMove = uint8_t(S ^ 1);
+      clearEnPassant(pos, hash);
+      if (kind == ROOK && pos.castlingRights[S] != 0) [[unlikely]]
+        clearRights(pos, hash, S, cornerBits<W>(S, from));
+    }
+  }
+  [[gnu::always_inline]] void kingMoved() {
+    if constexpr (KEEPS)
+      if (pos.castlingRights[S] != 0) clearRights(pos, hash, S, 3);
+  }
+  // The mover's piece p leaves `from`; it arrives as `placed` on `to`.
+  [[gnu::always_inline]] void moved(PieceCode p, int from, PieceCode placed, int to) {
+    if constexpr (KEEPS) {
+      hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(placed, to);
+      pos.occupied[S] ^= squareBit<W>(from) | squareBit<W>(to);
+      if (placed == p) {
+        pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from) | squareBit<W>(to);
+      } else {
+        pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from);
+        pos.pieces[pieceSetOf(placed)] ^= squareBit<W>(to);
+      }
+    }
+  }
+  // An enemy piece (or nothing, for a promotion without capture) is taken on `square`.
+  [[gnu::always_inline]] void taken(PieceCode victim, int square) {
+    if constexpr (KEEPS) {
+      hash ^= pieceKey<W>(victim, square);
+      pos.pieces[pieceSetOf(victim)] ^= squareBit<W>(square);  // the empty code's set is a spare
+      if (victim == 0) return;
+      pos.occupied[S ^ 1] ^= squareBit<W>(square);
+      const int v = pieceValue[kindOf(victim)];
+      pos.material += SIGN * v;
+      if (kindOf(victim) != PAWN) pos.pieceMaterial -= v;
+      if (pos.castlingRights[S ^ 1] != 0) {
+        const int bits = cornerBits<W>(S ^ 1, square);
+        if (bits != 0) clearRights(pos, hash, S ^ 1, bits);
+      }
+    }
+  }
+  [[gnu::always_inline]] void promoted(int kind) {
+    if constexpr (KEEPS) {
+      pos.material += SIGN * (pieceValue[kind] - pieceValue[PAWN]);
+      pos.pieceMaterial += pieceValue[kind];
+    }
+  }
+  [[gnu::always_inline]] void listRemove(int square) {
+    if constexpr (KEEPS) removeFromPieceList(pos, square);
+  }
+  [[gnu::always_inline]] void listAppend(int square) {
+    if constexpr (KEEPS) appendToPieceList(pos, square);
+  }
+  // The clock after a move of a pawn from `from` to `to` (and the en-passant square after a
+  // double push), or of another piece.
+  [[gnu::always_inline]] void clockAfter(int kind, int from, int to) {
+    if constexpr (KEEPS) {
+      if (kind != PAWN) return tickClock(pos.halfmoveClock);
+      pos.halfmoveClock = 0;
+      if ((S == WHITE ? from - to : to - from) == 2 * W) {
+        pos.epSquare = (from + to) / 2;
+        hash ^= zobrist<W>.enPassantFile[geometry<W>.squareCoords[to].file];
+      }
+    }
+  }
+  [[gnu::always_inline]] void clockReset() {
+    if constexpr (KEEPS) pos.halfmoveClock = 0;
+  }
+  [[gnu::always_inline]] void store() {
+    if constexpr (KEEPS) pos.hash = hash;
+  }
+};
+
+// The null move: the other side to move, no en-passant square, the clock on. After a pass,
+// the side to move is the one that was not to move, and the one that passed stands in check
+// exactly as before.
+template <int W>
+bool pass(Position<W>& pos, UndoRecord& undo, uint64_t hash) {
+  undo.changeCount = 0;
+  undo.quiet = false;
+  copyPart(undo.facts, nodeFactsOf(pos));
+  copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
+  if (undo.facts.opponentSafe) pos.checkState = 0;
+  pos.opponentSafe = int8_t(undo.facts.checkState == 0);
+  pos.sideToMove ^= 1;
+  clearEnPassant(pos, hash);
+  tickClock(pos.halfmoveClock);
+  pos.hash = hash;
+  assert(positionIsConsistent(pos));
+  return true;
 }
 
 }  // namespace
 
 // makeMove for side S to move, S known when compiling: the colour's rows, corners and
-// indices become constants. makeMove picks the instance. With scope BOARD only the board,
-// the king square and the undo record's changes are written (see MakeScope).
+// indices become constants. makeMove picks the instance. The scope M decides what is kept
+// besides the board (see Keeper).
 template <int W, int S, MakeScope M>
 bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
-  constexpr bool full = M == MakeScope::FULL;
-  const ZobristKeys<W>& z = zobrist<W>;
   assert(pos.sideToMove == S);
-  if constexpr (full) {
-    copyPart(undo.scalars, scalarsOf(pos));
-    static_assert(sizeof pos.occupied <= sizeof undo.occupied);
-    std::memcpy(undo.occupied, pos.occupied, sizeof pos.occupied);
-  }
-  // The key is built in a local and stored once: board writes would otherwise force it
-  // back to memory after every change.
-  uint64_t hash = pos.hash ^ z.blackToMove;
+  constexpr bool keeps = Keeper<W, S, M>::KEEPS;
+  Keeper<W, S, M> keep{pos, pos.hash ^ zobrist<W>.blackToMove};
+  keep.save(undo);
+  if constexpr (keeps)
+    if (move == 0) return pass(pos, undo, keep.hash);
+  assert(move != 0);  // the null move needs the full make
+  keep.pushHistory();
 
-  if constexpr (full) {
-    if (move == 0) {
-      undo.changeCount = 0;
-      undo.quiet = false;
-      copyPart(undo.facts, nodeFactsOf(pos));
-      copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
-      // After a pass, the side to move is the one that was not to move, and the one that
-      // passed stands in check exactly as before.
-      if (undo.facts.opponentSafe) pos.checkState = 0;
-      pos.opponentSafe = int8_t(undo.facts.checkState == 0);
-      pos.sideToMove ^= 1;
-      clearEnPassant(pos, hash);
-      tickClock(pos.halfmoveClock);
-      pos.hash = hash;
-      assert(positionIsConsistent(pos));
-      return true;
-    }
-
-    // A full history keeps its keys and takes no more: only repetitions that far into a
-    // game go unseen.
-    if (pos.historyCount < HISTORY_CAPACITY) pos.history[pos.historyCount++] = pos.hash;
-  }
-  assert(move != 0);
-
-  constexpr int s = S;
   const int from = B::from(move), to = B::to(move);
   assert(from < B::N && to < B::N && from != to);
   assert(B::promotion(move) == 0 || (B::promotion(move) >= KNIGHT && B::promotion(move) <= QUEEN));
   const PieceCode p = pos.board[from];
   const int kind = kindOf(p);
-  assert(p != 0 && colourOf(p) == s);  // the mover's own piece
-  // The good-capture flag belongs to move ordering and changes nothing here. A board-only
-  // make takes a plain capture the way it takes a quiet move, the victim aside: both write
-  // the same two squares, and one path for both leaves nothing to mispredict between them.
-  constexpr Move NOT_QUIET =
-      Move(15) << B::promotionShift | Move((full ? FLAG_CAPTURE : 0) | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
-  const bool quietPath = (move & NOT_QUIET) == 0;
-  // A non-king move without en passant or castling, made while the mover is not in check,
-  // can expose its king only along a line through the vacated square, and only when an
-  // enemy slider stands somewhere on that line: that is all the legality test then looks at.
-  // A move of the quiet path takes neither en passant nor castling: said so, the test of its
-  // flags is the path's own test.
-  const bool plain = quietPath || (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0;
+  assert(p != 0 && colourOf(p) == S);  // the mover's own piece
+  // The moves that change two squares and nothing the scope keeps besides them take the
+  // short path: every quiet move, and for a board-only make a plain capture too, whose
+  // victim then only goes back to its square on unmake. (The good-capture flag belongs to
+  // move ordering and changes nothing here.)
+  constexpr Move LONG_PATH =
+      Move(15) << B::promotionShift | Move((keeps ? FLAG_CAPTURE : 0) | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
+  const bool shortPath = (move & LONG_PATH) == 0;
+  // The cheap legality test: a non-king move without en passant or castling, made while the
+  // mover is not in check, can expose its king only along a line through the vacated square,
+  // and only when an enemy slider stands somewhere on that line. Decided before the board
+  // changes: every byte written to the board could alias the king square and the lines.
+  const bool plain = shortPath || (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0;
   const bool cheap = kind != KING && plain && !sideToMoveInCheck(pos);
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
-  // Whether the cheap test clears the move, decided before the board changes: every byte
-  // written to the board could alias the king square and the lines, which would then have
-  // to be read again. A board-only make uses it; the full make keeps its test at the end,
-  // with the lines from the record (the search's make is left as it was measured).
-  const bool cleared = cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & pos.sliderLines) == 0;
-  if constexpr (full) {
-    copyPart(undo.facts, nodeFactsOf(pos));
-    copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
-    pos.opponentSafe = 1;  // what the new position says once the move is accepted
-    if (undo.facts.opponentSafe) pos.checkMove = move;
-    pos.sideToMove = uint8_t(s ^ 1);
-    clearEnPassant(pos, hash);
-    if (kind == ROOK && pos.castlingRights[s] != 0) [[unlikely]]
-      clearRights(pos, hash, s, cornerBits<W>(s, from));
-  }
+  const bool cleared = cheap && (geometry<W>.lineBit[pos.kingSquare[S]][from] & pos.sliderLines) == 0;
+  keep.begin(undo, move, kind, from);
   if (kind == KING) [[unlikely]] {
-    if constexpr (full)
-      if (pos.castlingRights[s] != 0) clearRights(pos, hash, s, 3);
-    pos.kingSquare[s] = to;
+    keep.kingMoved();
+    pos.kingSquare[S] = to;
   }
 
-  if (quietPath) {
-    // Most moves: no capture (for the board-only make, none but a plain one), promotion,
-    // castling or en passant.
-    if constexpr (full) hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to);
-    const PieceCode victim = full ? PieceCode(0) : pos.board[to];
+  if (shortPath) {
+    const PieceCode victim = pos.board[to];  // empty but for a board-only make's capture
     pos.board[to] = p;
     pos.board[from] = 0;
     undo.changes[0] = {from, p};
     undo.changes[1] = {to, victim};
     undo.changeCount = 2;
     undo.quiet = kind != KING;
-    if constexpr (full) {
-      pos.occupied[s] ^= squareBit<W>(from) | squareBit<W>(to);
-      pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from) | squareBit<W>(to);
-      removeFromPieceList(pos, from);
-      appendToPieceList(pos, to);
-      if (kind == PAWN) {
-        pos.halfmoveClock = 0;
-        // A double push: the pawn went two rows forward.
-        if ((s == WHITE ? from - to : to - from) == 2 * W) {
-          pos.epSquare = (from + to) / 2;
-          hash ^= z.enPassantFile[geometry<W>.squareCoords[to].file];
-        }
-      } else {
-        tickClock(pos.halfmoveClock);
-      }
-    }
+    keep.moved(p, from, p, to);
+    keep.listRemove(from);
+    keep.listAppend(to);
+    keep.clockAfter(kind, from, to);
   } else if (B::flags(move) & FLAG_CASTLE) {
+    // The king and the rook start on their own squares, so the four squares are distinct.
     const auto [rookFrom, rookTo] = castlingRookSquares<W>(to);
     const PieceCode rook = pos.board[rookFrom];
     undo.changeCount = 0;
@@ -230,95 +288,56 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     record(undo, to, 0);
     record(undo, rookFrom, rook);
     record(undo, rookTo, 0);
-    if constexpr (full)
-      hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(p, to) ^ pieceKey<W>(rook, rookFrom) ^ pieceKey<W>(rook, rookTo);
     pos.board[from] = 0;
     pos.board[rookFrom] = 0;
     pos.board[to] = p;
     pos.board[rookTo] = rook;
-    if constexpr (full) {
-      // The four squares are distinct: the king and the rook start on their own squares.
-      pos.occupied[s] ^= squareBit<W>(from) | squareBit<W>(to) | squareBit<W>(rookFrom) | squareBit<W>(rookTo);
-      pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from) | squareBit<W>(to);
-      pos.pieces[pieceSetOf(rook)] ^= squareBit<W>(rookFrom) | squareBit<W>(rookTo);
-      removeFromPieceList(pos, from);
-      removeFromPieceList(pos, rookFrom);
-      appendToPieceList(pos, to);
-      appendToPieceList(pos, rookTo);
-      pos.halfmoveClock = 0;
-      pos.hash = hash;
-      assert(positionIsConsistent(pos));
-    }
-    return true;
+    keep.moved(p, from, p, to);
+    keep.moved(rook, rookFrom, rook, rookTo);
+    keep.listRemove(from);
+    keep.listRemove(rookFrom);
+    keep.listAppend(to);
+    keep.listAppend(rookTo);
+    keep.clockReset();
+    keep.store();
+    assert(!keeps || positionIsConsistent(pos));
+    return true;  // generation found the path safe
   } else {
     // Captures (en passant included) and promotions.
     const int promotion = B::promotion(move);
-    const int sign = s == WHITE ? 1 : -1;
     const PieceCode victim = pos.board[to];
-    if constexpr (full) {
-      hash ^= pieceKey<W>(p, from) ^ pieceKey<W>(victim, to);
-      pos.occupied[s] ^= squareBit<W>(from) | squareBit<W>(to);
-      // An empty target goes to the spare entry.
-      pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from);
-      pos.pieces[pieceSetOf(victim)] ^= squareBit<W>(to);
-      if (victim != 0) {
-        pos.occupied[s ^ 1] ^= squareBit<W>(to);
-        const int v = pieceValue[kindOf(victim)];
-        pos.material += sign * v;
-        if (kindOf(victim) != PAWN) pos.pieceMaterial -= v;
-        const int colour = colourOf(victim);
-        if (pos.castlingRights[colour] != 0) {
-          const int bits = cornerBits<W>(colour, to);
-          if (bits != 0) clearRights(pos, hash, colour, bits);
-        }
-      }
-      if (promotion != 0) {
-        pos.material += sign * (pieceValue[promotion] - pieceValue[PAWN]);
-        pos.pieceMaterial += pieceValue[promotion];
-      }
-    }
+    const PieceCode placed = promotion != 0 ? PieceCode((p & BLACK_BIT) | promotion) : p;
+    keep.moved(p, from, placed, to);
+    keep.taken(victim, to);
+    if (promotion != 0) keep.promoted(promotion);
     undo.changes[0] = {from, p};
     undo.changes[1] = {to, victim};
     undo.changeCount = 2;
     undo.quiet = false;
-    if constexpr (full) pos.halfmoveClock = 0;
+    keep.clockReset();
     if (B::flags(move) & FLAG_EN_PASSANT) {
       const int captured = enPassantVictimSquare<W>(from, to);
       const PieceCode pawn = pos.board[captured];
       record(undo, captured, pawn);
-      if constexpr (full) hash ^= pieceKey<W>(pawn, captured);
+      keep.taken(pawn, captured);
       pos.board[captured] = 0;
-      if constexpr (full) {
-        pos.occupied[s ^ 1] ^= squareBit<W>(captured);
-        pos.pieces[pieceSetOf(pawn)] ^= squareBit<W>(captured);
-        removeFromPieceList(pos, captured);
-        pos.material += sign * pieceValue[PAWN];
-      }
+      keep.listRemove(captured);
     }
-    const PieceCode placed = promotion != 0 ? PieceCode((p & BLACK_BIT) | promotion) : p;
     pos.board[to] = placed;
-    if constexpr (full) {
-      hash ^= pieceKey<W>(placed, to);
-      pos.pieces[pieceSetOf(placed)] ^= squareBit<W>(to);
-    }
     pos.board[from] = 0;
-    if constexpr (full) {
-      if (victim == 0) appendToPieceList(pos, to);
-      removeFromPieceList(pos, from);
-    }
+    if (victim == 0) keep.listAppend(to);
+    keep.listRemove(from);
   }
-  if constexpr (full) pos.hash = hash;
-
-  if (full ? cheap && (geometry<W>.lineBit[pos.kingSquare[s]][from] & undo.facts.sliderLines) == 0 : cleared)
-      [[likely]] {
-    assert(!full || positionIsConsistent(pos));
+  keep.store();
+  if (cleared) [[likely]] {
+    assert(!keeps || positionIsConsistent(pos));
     return true;
   }
-  if (leavesKingAttacked<W, M>(pos, undo, s, to, cheap)) {
+  if (leavesKingAttacked<W, M>(pos, undo, S, to, cheap)) {
     unmakeMove<W, M>(pos, undo);
     return false;
   }
-  assert(!full || positionIsConsistent(pos));
+  assert(!keeps || positionIsConsistent(pos));
   return true;
 }
 

@@ -122,16 +122,8 @@ void buildMoveTables() {
     buildMoveTable<W>(moveTables<W>[kind], MOVE_DESCRIPTORS[kind]);
   for (int kind = KNIGHT; kind <= KING; ++kind) buildWalkList<W>(moveTables<W>[kind], walkLists<W>[kind]);
   for (int s = 0; s < Board<W>::N; ++s) {
-    int count = 0;
     knightLeaps<W>.targets[s] = 0;
-    for (const int t : walkLeaps<W>(KNIGHT, s)) {
-      knightLeaps<W>.square[s][count++] = uint8_t(t);
-      knightLeaps<W>.targets[s] |= squareBit<W>(t);
-    }
-    knightLeaps<W>.count[s] = uint8_t(count);
-    while (count < 8) knightLeaps<W>.square[s][count++] = uint8_t(s);
-    for (int d = 0; d < 8; ++d)
-      for (int i = 0; i < W; ++i) rayMoves<W>.move[s][d][i] = Board<W>::compose(s, geometry<W>.raySquares[s][d][i]);
+    for (const int t : walkLeaps<W>(KNIGHT, s)) knightLeaps<W>.targets[s] |= squareBit<W>(t);
   }
 }
 

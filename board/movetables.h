@@ -133,28 +133,13 @@ inline WalkLeaps walkLeaps(int kind, int from) {
   return WalkLeaps(walkLists<W>[kind].data[from]);
 }
 
-// The knight's leaps from each square in walk order, padded to eight with the square
-// itself, and their count: for readers that take all eight without a branch, which mask
-// the padding off or read it as the square's own piece. The same squares as a set, for
-// the attack test from the position's square sets.
+// The knight's leaps from each square as a set, for the attack layer.
 template <int W>
 struct KnightLeaps {
-  uint8_t square[Board<W>::N][8];
-  uint8_t count[Board<W>::N];
   SquareBits<W> targets[Board<W>::N];
 };
 template <int W>
 inline KnightLeaps<W> knightLeaps;
-
-// The quiet moves along each ray of the geometry (raySquares), nearest first, as move words,
-// for a generator that copies a whole ray's room at once and keeps as many as are empty.
-// The words past a ray's length are never kept.
-template <int W>
-struct RayMoves {
-  Move move[Board<W>::N][8][W];
-};
-template <int W>
-inline RayMoves<W> rayMoves;
 
 // Descriptor bytes, read in pairs: (dx, dy) a leap; (127, m) then (dx, dy) a ray;
 // (127, 127) the end. dy = +1 points towards the first rank.

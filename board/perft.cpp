@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "board/attack.h"
+#include "board/attacks.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 
@@ -13,8 +13,8 @@ namespace {
 // How many of moves[0 .. count) makeMove accepts, made with scope M. A small function of its
 // own, with no call inside, keeps the move's fields in registers. With `plain`, every move
 // is one of a pawn that neither promotes nor takes en passant, or of a piece other than the
-// king (GroupedMoveFacts::plainCount): said so to the compiler, the make's other paths fall
-// away and the loop is as short as the common move.
+// king (KindMoveFacts::plainCount); the loop states that as an assumption, so that the make
+// inlined into it keeps only its path for such moves.
 template <int W, int S, MakeScope M, bool plain = false>
 [[gnu::noinline, gnu::flatten]] uint64_t countAccepted(Position<W>& pos, const Move* moves, int count) {
   using B = Board<W>;
@@ -22,9 +22,9 @@ template <int W, int S, MakeScope M, bool plain = false>
   uint64_t total = 0;
   UndoRecord undo;
   // A board-only make leaves the node facts alone, so whether the side to move is in check
-  // and its slider lines (noted by generation) are known here for every move: said so to
-  // the compiler, the make's tests for unknown facts fall away, and the loop is compiled
-  // once for each check state.
+  // and its slider lines (noted by generation) are known here for every move. The loop
+  // states them as assumptions, which drops the make's tests for unknown facts, and is
+  // compiled once for each check state.
   constexpr bool boardOnly = M == MakeScope::BOARD;
   const int king = pos.kingSquare[S];
   const auto loop = [&](int8_t state) {
@@ -67,14 +67,12 @@ template <int W, int S, MakeScope M, bool plain = false>
 // instead.
 template <int W>
 struct Rotation {
-  static constexpr int N = Position<W>::N;
-  static constexpr int WORDS = (N + 63) / 64;
   // Bit k: the piece in slot k has a move that moves it last.
-  uint64_t moved[WORDS] = {};
+  SquareBits<W> moved = 0;
   bool enPassant = false;
   int firstCastle;  // index of the first castling move, or the move count
 
-  Rotation(const Position<W>& pos, const Move* moves, int count, const GroupedMoveFacts<W>& facts)
+  Rotation(const Position<W>& pos, const Move* moves, int count, const KindMoveFacts<W>& facts)
       : firstCastle(count - facts.castlingCount) {
     using B = Board<W>;
     constexpr Move CAPTURE = Move(FLAG_CAPTURE) << B::flagShift;
@@ -83,7 +81,7 @@ struct Rotation {
     // Mostly no move promotes or takes en passant: then every move moves its piece last, and
     // the pieces that do are those that have a move.
     if (!facts.mayBeSpecial) [[likely]] {
-      for (int w = 0; w < WORDS; ++w) moved[w] = facts.moverSlots.words[w];
+      moved = facts.moverSlots;
       return;
     }
     for (int i = 0; i < firstCastle; ++i) {
@@ -91,11 +89,9 @@ struct Rotation {
       if ((m & EN_PASSANT) != 0)
         enPassant = true;
       else if ((m & PROMOTION) == 0 || (m & CAPTURE) != 0)
-        mark(pos.pieceIndex[B::from(m)]);
+        moved |= squareBit<W>(pos.pieceIndex[B::from(m)]);
     }
   }
-
-  void mark(int slot) { moved[slot >> 6] |= uint64_t(1) << (slot & 63); }
 
   // Writes generation order's result over the list as the node found it: the pieces that
   // move, in slot order, each take the slot of the one before it, the first takes the square
@@ -105,23 +101,15 @@ struct Rotation {
     const int first = pos.pieceList[last];
     // The last slot is the highest one with a bit: whether it moves is settled apart, and
     // the loop has no test of its own for it.
-    uint64_t bits[WORDS];
-    for (int w = 0; w < WORDS; ++w) bits[w] = moved[w];
-    const uint64_t lastBit = uint64_t(1) << (last & 63);
-    const bool lastMoves = (bits[last >> 6] & lastBit) != 0;
-    bits[last >> 6] &= ~lastBit;
-    int firstSlot = -1;  // where `first` goes
-    for (int w = WORDS - 1; w >= 0; --w)
-      if (bits[w] != 0) firstSlot = 64 * w + __builtin_ctzll(bits[w]);
-    int carried = first;  // what the last slot holds
-    for (int w = 0; w < WORDS; ++w) {
-      for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
-        const int slot = 64 * w + __builtin_ctzll(b);
-        const int square = pos.pieceList[slot];
-        place(pos, slot, carried);
-        carried = square;
-      }
-    }
+    const bool lastMoves = (moved & squareBit<W>(last)) != 0;
+    const SquareBits<W> others = moved & ~squareBit<W>(last);
+    const int firstSlot = others != 0 ? lowestSquare<W>(others) : -1;  // where `first` goes
+    int carried = first;                                               // what the last slot holds
+    forEachSquare<W>(others, [&](int slot) {
+      const int square = pos.pieceList[slot];
+      place(pos, slot, carried);
+      carried = square;
+    });
     // The piece that stood last, taken after every other: it now stands where the first of
     // them stood, unless it was the only one.
     if (lastMoves && firstSlot >= 0) place(pos, firstSlot, carried), carried = first;
@@ -197,16 +185,15 @@ void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count, int
 }
 
 // The last ply: every move is made and unmade, and each one makeMove accepts counts as a
-// leaf. The moves are made by piece group (see generateMovesByGroupAs): runs of one kind
-// keep the branches of generation and make predictable, and the plain moves that open the
-// list have a loop of their own. They are made with scope BOARD, and the piece list is then
-// brought to the order that generation order gives (see Rotation).
+// leaf. The moves are generated kind by kind (see generateMovesByKind), and the plain moves
+// that open the list have a loop of their own. They are made with scope BOARD, and the piece
+// list is then brought to the order that generation order gives (see Rotation).
 template <int W, int S>
-[[gnu::noinline]] uint64_t countLeaves(Position<W>& pos, const PieceSets<W>& sets) {
+[[gnu::noinline]] uint64_t countLeaves(Position<W>& pos) {
   constexpr MakeScope FULL = MakeScope::FULL, BOARD = MakeScope::BOARD;
   Move moves[MOVE_LIST_CAPACITY];
-  GroupedMoveFacts<W> facts;
-  const int count = generateMovesByGroupAs<W, S>(pos, moves, facts, sets);
+  KindMoveFacts<W> facts;
+  const int count = generateMovesByKindAs<W, S>(pos, moves, facts);
   if (count < 0) return countAccepted<W, S, FULL>(pos, moves, generateMovesAs<W, S>(pos, moves));
   // No move, no change to the list (and an empty board has no last slot to rotate through).
   if (count == 0) return 0;
@@ -224,31 +211,10 @@ template <int W, int S>
   return total;
 }
 
-// The next-to-last ply: the last ply's generation reads the pieces of the side to move
-// there by group, and the enemy sliders, as sets (see PieceSets). They are gathered once
-// here and, for each move, refreshed on the squares it changed.
-template <int W, int S>
-uint64_t countNextToLast(Position<W>& pos) {
-  PieceSets<W> sets;
-  gatherPieceSets<W, 1 - S>(pos, sets);
-  uint64_t total = 0;
-  forEachLegalMoveAs<W, S>(pos, [&](Move move) {
-    PieceSets<W> after = sets;
-    refreshPieceSets<W, 1 - S>(pos, after, move);
-    total += countLeaves<W, 1 - S>(pos, after);
-  });
-  return total;
-}
-
 // The side to move alternates with the depth, so every level knows it when compiling.
 template <int W, int S>
 uint64_t perftFrom(int depth, Position<W>& pos) {
-  if (depth == 1) {
-    PieceSets<W> sets;
-    gatherPieceSets<W, S>(pos, sets);
-    return countLeaves<W, S>(pos, sets);
-  }
-  if (depth == 2) return countNextToLast<W, S>(pos);
+  if (depth == 1) return countLeaves<W, S>(pos);
   uint64_t total = 0;
   forEachLegalMoveAs<W, S>(pos, [&](Move) { total += perftFrom<W, 1 - S>(depth - 1, pos); });
   return total;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "board/attack.h"
+#include "board/attacks.h"
 #include "board/text.h"
 #include "board/zobrist.h"
 
@@ -215,9 +215,10 @@ bool positionIsConsistent(const Position<W>& pos) {
   if (pos.castlingRights[0] > 3 || pos.castlingRights[1] > 3 || pos.sideToMove > 1) return false;
   if (pos.epSquare < 0 || pos.epSquare >= N) return false;
   if (pos.historyCount < 0 || pos.historyCount > HISTORY_CAPACITY) return false;
+  // The sets agree with the board, so the attack layer's answers are the board's.
   if (pos.sliderLines != SLIDER_LINES_UNKNOWN && pos.sliderLines != sliderLines(pos)) return false;
   if (pos.checkState != CHECK_UNKNOWN &&
-      pos.checkState != int8_t(isAttacked<W, false>(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove)))
+      pos.checkState != int8_t(isAttacked(pos.kingSquare[pos.sideToMove], pos, pos.sideToMove)))
     return false;
   return material == pos.material && pieceMaterial == pos.pieceMaterial && computeHash(pos) == pos.hash;
 }

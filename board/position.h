@@ -87,7 +87,7 @@ constexpr int16_t SLIDER_LINES_UNKNOWN = -1;
 
 // The king's start file; castling rights need the king there and a rook in the corner.
 template <int W>
-constexpr int KING_START_FILE = W == 10 ? 5 : 4;
+constexpr int KING_START_FILE = W / 2;
 
 // Sets the position from FEN text. On a refused text nothing changes and false is returned.
 // Besides malformed text, two kings of one colour are refused. Other unplayable positions

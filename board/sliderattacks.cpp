@@ -3,6 +3,7 @@
 #include <bit>
 #include <cassert>
 
+#include "board/attacks.h"
 #include "board/geometry.h"
 
 namespace tessark {
@@ -95,11 +96,6 @@ uint64_t* fill(SliderLookup* lookups, const uint64_t* multipliers, uint64_t* sto
 void buildSliderAttacks() {
   uint64_t* const end =
       fill<4>(attackTables.line, LINE_MULTIPLIERS, fill<0>(attackTables.diagonal, DIAGONAL_MULTIPLIERS, attackStorage));
-  for (int square = 0; square < 64; ++square) {
-    attackTables.king[square] = 0;
-    for (int t = 0; t < 64; ++t)
-      if (t != square && geometry<8>.kingAdjacent[square][t]) attackTables.king[square] |= uint64_t(1) << t;
-  }
   assert(end == attackStorage + DIAGONAL_ENTRIES + LINE_ENTRIES);
   (void)end;
 }

@@ -3,8 +3,7 @@
 // along each ray, whose end a branch predicts badly. The occupied squares that can block a
 // ray (its squares but the last) are masked out of the set and multiplied by a constant
 // chosen for the square, whose top bits then index the square's own table without two
-// blocker patterns of different attacks meeting. The 80-square board, whose sets are two
-// words, walks its rays instead. The king's squares around each square are kept beside
+// blocker patterns of different attacks meeting. Only the attack layer (attacks.h) reads
 // them.
 #pragma once
 
@@ -22,18 +21,11 @@ struct SliderLookup {
 struct AttackTables {
   SliderLookup diagonal[64];
   SliderLookup line[64];
-  uint64_t king[64];
 };
 extern AttackTables attackTables;
 
 inline uint64_t sliderAttacks(const SliderLookup& lookup, uint64_t occupied) {
   return lookup.attacks[((occupied & lookup.mask) * lookup.multiplier) >> lookup.shift];
-}
-inline uint64_t diagonalAttacks(int square, uint64_t occupied) {
-  return sliderAttacks(attackTables.diagonal[square], occupied);
-}
-inline uint64_t lineAttacks(int square, uint64_t occupied) {
-  return sliderAttacks(attackTables.line[square], occupied);
 }
 
 // Fills the tables from the 64-square board's geometry, which must be built.

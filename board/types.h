@@ -37,10 +37,59 @@ constexpr int MATE_THRESHOLD = 31767;
 constexpr int NO_SCORE = -32768;
 constexpr int PLY_UNIT = 256;
 
-// Centipawns, by kind 0 .. 8.
-constexpr int pieceValue[9] = {0, 75, 325, 325, 500, 800, 800, 975, 10000};
-// Pawn units, by kind 0 .. 8.
-constexpr int exchangeValue[9] = {0, 1, 3, 3, 5, 8, 8, 10, 100};
+// Each piece kind described once: its values and how it attacks. Every per-kind table of
+// the engine is derived from this one.
+struct PieceKindInfo {
+  int value;           // centipawns: material, evaluation, search margins, promotion order
+  int exchangeValue;   // pawn units: exchange evaluation, the king-proximity award
+  int mobilityWeight;  // evaluation, per square a piece reaches
+  int moveBound;       // the most moves one piece can have on either board, castling included
+  bool leaps;          // attacks as a knight
+  bool diagonals;      // slides along the diagonals
+  bool lines;          // slides along ranks and files
+};
+constexpr PieceKindInfo PIECE_KINDS[KING + 1] = {
+    {0, 0, 0, 0, false, false, false},         // empty
+    {75, 1, 0, 18, false, false, false},       // pawn: its own rules; 3 targets, 6 promotions each
+    {325, 3, 2, 8, true, false, false},        // knight
+    {325, 3, 2, 32, false, true, false},       // bishop
+    {500, 5, 3, 32, false, false, true},       // rook
+    {800, 8, 2, 32, true, true, false},        // archbishop
+    {800, 8, 2, 32, true, false, true},        // chancellor
+    {975, 10, 1, 32, false, true, true},       // queen
+    {10000, 100, 0, 10, false, false, false},  // king: steps to its neighbours, and castles
+};
+
+// A table by kind 0 .. 8 of one field of PIECE_KINDS.
+template <class T>
+struct ByKind {
+  T of[KING + 1];
+  constexpr const T& operator[](int kind) const { return of[kind]; }
+};
+template <class F>
+constexpr auto byKind(F field) {
+  ByKind<decltype(field(PIECE_KINDS[0]))> table{};
+  for (int kind = 0; kind <= KING; ++kind) table.of[kind] = field(PIECE_KINDS[kind]);
+  return table;
+}
+inline constexpr auto pieceValue = byKind([](const PieceKindInfo& k) { return k.value; });
+inline constexpr auto exchangeValue = byKind([](const PieceKindInfo& k) { return k.exchangeValue; });
+inline constexpr auto mobilityWeight = byKind([](const PieceKindInfo& k) { return k.mobilityWeight; });
+inline constexpr auto moveBound = byKind([](const PieceKindInfo& k) { return k.moveBound; });
+
+// The kinds that attack as a knight, along diagonals and along lines, one bit per kind.
+constexpr unsigned kindsWith(bool PieceKindInfo::*property) {
+  unsigned kinds = 0;
+  for (int kind = 0; kind <= KING; ++kind)
+    if (PIECE_KINDS[kind].*property) kinds |= 1u << kind;
+  return kinds;
+}
+constexpr unsigned LEAP_ATTACKERS = kindsWith(&PieceKindInfo::leaps);
+constexpr unsigned DIAGONAL_ATTACKERS = kindsWith(&PieceKindInfo::diagonals);
+constexpr unsigned LINE_ATTACKERS = kindsWith(&PieceKindInfo::lines);
+static_assert(LEAP_ATTACKERS == (1u << KNIGHT | 1u << ARCHBISHOP | 1u << CHANCELLOR));
+static_assert(DIAGONAL_ATTACKERS == (1u << BISHOP | 1u << ARCHBISHOP | 1u << QUEEN));
+static_assert(LINE_ATTACKERS == (1u << ROOK | 1u << CHANCELLOR | 1u << QUEEN));
 
 // Letters by kind; kind 0 is the blank.
 constexpr char PIECE_LETTERS[] = " PNBRACQK";

@@ -1,7 +1,7 @@
 #include "search/nodes.h"
 
-#include "board/engine.h"
 #include "search/clock.h"
+#include "search/engine.h"
 
 namespace tessark {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "board/engine.h"
+#include "search/engine.h"
 #include "search/root.h"
 
 namespace tessark {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/attack.h"
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"

@@ -6,7 +6,7 @@
 // at once (fail high for the parent) when it meets a checking reply.
 #pragma once
 
-#include "board/engine.h"
+#include "search/engine.h"
 
 namespace tessark {
 

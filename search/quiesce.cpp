@@ -1,6 +1,6 @@
 #include "search/quiesce.h"
 
-#include "board/attack.h"
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"

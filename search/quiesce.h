@@ -3,7 +3,7 @@
 // searched and there is no standing pat. Results are stored with depth 0.
 #pragma once
 
-#include "board/engine.h"
+#include "search/engine.h"
 
 namespace tessark {
 

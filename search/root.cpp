@@ -1,6 +1,6 @@
 #include "search/root.h"
 
-#include "board/attack.h"
+#include "board/attacks.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 #include "search/ordering.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "board/engine.h"
 #include "board/types.h"
+#include "search/engine.h"
 
 namespace tessark {
 

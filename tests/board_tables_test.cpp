@@ -8,15 +8,17 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "board/engine.h"
+#include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/movetables.h"
 #include "board/sliderattacks.h"
 #include "board/zobrist.h"
+#include "search/engine.h"
 #include "support/moves.h"
 #include "support/tables.h"
 
@@ -324,7 +326,7 @@ TEST_F(BoardTables, SliderAttackSetsMatchAWalkForEveryBlockerPattern) {
       do {
         const uint64_t expected = walkedAttacks(square, first, occupied);
         const uint64_t elsewhere = ~lookup.mask & 0x5A5A'A5A5'5A5A'A5A5;
-        const uint64_t got = (diagonal ? diagonalAttacks : lineAttacks)(square, occupied | elsewhere);
+        const uint64_t got = (diagonal ? diagonalAttacks<8> : lineAttacks<8>)(square, occupied | elsewhere);
         ASSERT_EQ(got, expected) << (diagonal ? "diagonal " : "line ") << square << " blockers " << occupied;
         ++patterns;
         occupied = (occupied - lookup.mask) & lookup.mask;
@@ -333,12 +335,50 @@ TEST_F(BoardTables, SliderAttackSetsMatchAWalkForEveryBlockerPattern) {
     }
   }
   // Hand-written: a rook on a1 (square 56) with a piece on a4 and one on d1.
-  EXPECT_EQ(lineAttacks(56, uint64_t(1) << 32 | uint64_t(1) << 59), uint64_t(1) << 48 | uint64_t(1) << 40 |
-                                                                        uint64_t(1) << 32 | uint64_t(1) << 57 |
-                                                                        uint64_t(1) << 58 | uint64_t(1) << 59);
-  for (int square = 0; square < 64; ++square)
-    for (int t = 0; t < 64; ++t)
-      EXPECT_EQ((attackTables.king[square] >> t) & 1, uint64_t(t != square && geometry<8>.kingAdjacent[square][t]));
+  EXPECT_EQ(lineAttacks<8>(56, uint64_t(1) << 32 | uint64_t(1) << 59), uint64_t(1) << 48 | uint64_t(1) << 40 |
+                                                                           uint64_t(1) << 32 | uint64_t(1) << 57 |
+                                                                           uint64_t(1) << 58 | uint64_t(1) << 59);
+}
+
+// The attack layer on both boards: every kind's squares from attacksFrom are those of a walk
+// on the coordinates, over random occupied sets of every density, on every square.
+template <int W>
+void expectAttacksFromMatchAWalk() {
+  using Bits = SquareBits<W>;
+  constexpr int N = Board<W>::N;
+  constexpr int LEAPS[8][2] = {{-1, 2}, {-1, -2}, {-2, 1}, {-2, -1}, {1, 2}, {1, -2}, {2, 1}, {2, -1}};
+  const auto on = [](int x, int y) { return x >= 0 && x < W && y >= 0 && y < 8; };
+  std::mt19937_64 random(W);
+  for (int round = 0; round < 40; ++round) {
+    Bits occupied = 0;
+    const unsigned density = unsigned(round % 4) + 1;  // about 1 square in 2 .. 5
+    for (int q = 0; q < N; ++q)
+      if (random() % (density + 1) == 0) occupied |= squareBit<W>(q);
+    for (int square = 0; square < N; ++square) {
+      const int x0 = square % W, y0 = square / W;
+      Bits leaps = 0, king = 0, rays[2] = {0, 0};
+      for (const auto& l : LEAPS)
+        if (on(x0 + l[0], y0 + l[1])) leaps |= squareBit<W>(x0 + l[0] + W * (y0 + l[1]));
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+          if ((dx != 0 || dy != 0) && on(x0 + dx, y0 + dy)) king |= squareBit<W>(x0 + dx + W * (y0 + dy));
+      for (int d = 0; d < 8; ++d)
+        for (int x = x0 + LINE_DX[d], y = y0 + LINE_DY[d]; on(x, y); x += LINE_DX[d], y += LINE_DY[d]) {
+          rays[d / 4] |= squareBit<W>(x + W * y);
+          if (occupied & squareBit<W>(x + W * y)) break;
+        }
+      const Bits expected[KING + 1] = {
+          0, 0, leaps, rays[0], rays[1], leaps | rays[0], leaps | rays[1], rays[0] | rays[1], king};
+      for (int kind = KNIGHT; kind <= KING; ++kind)
+        ASSERT_TRUE(attacksFrom<W>(kind, square, occupied) == expected[kind])
+            << "W=" << W << " kind " << kind << " square " << square << " round " << round;
+    }
+  }
+}
+
+TEST_F(BoardTables, AttacksFromMatchAWalkOnBothBoards) {
+  expectAttacksFromMatchAWalk<8>();
+  expectAttacksFromMatchAWalk<10>();
 }
 
 // ---- hashing keys

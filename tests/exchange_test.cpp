@@ -1,5 +1,5 @@
-// The static exchange evaluation against a plain model of it, on every capture of many
-// positions of both boards.
+// The static exchange evaluation: hand-worked exchanges, and a plain model of it on every
+// capture of many positions of both boards.
 //
 // The value goes into the move ordering score, so the engine must agree with the model to
 // the unit on every capture, whatever the position: the test compares them on positions
@@ -7,19 +7,7 @@
 // missing, sliders lined up behind pawns and behind each other, kings that can be taken),
 // and checks that the position is left as found.
 //
-// The model is the rule written out as directly as possible, on a copy of the board, with
-// coordinates instead of the engine's tables. At every step the side to capture takes with
-// its least valuable attacker:
-//  - a pawn, the one on the lower file first;
-//  - a knight, the first in leap order;
-//  - a bishop, the first in diagonal order, then a rook, the first in line order;
-//  - an archbishop, a chancellor, a queen: the last one met in the order leaps, diagonals,
-//    lines;
-//  - its king, when the other king is not next to the square (a taken king is gone).
-// The board square the king is said to stand on is used as it is: after a king was taken
-// in a game, or when the set-up had none, it may hold anything. Each capture lifts the
-// piece onto the square, so a piece behind it comes into view. A side takes only when that
-// pays: exchange = value taken - the best the other side gets back, at least 0.
+// The model (support/exchange_model.h) is the rule written out as directly as possible.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "board/engine.h"
 #include "board/makemove.h"
 #include "eval/exchange.h"
+#include "search/engine.h"
+#include "support/exchange_model.h"
 #include "support/moves.h"
 #include "support/snapshot.h"
 #include "support/tables.h"
@@ -39,96 +28,13 @@ namespace {
 
 using test::engineAt;
 using test::generatedList;
+using test::generatedMove;
 using test::legalList;
+using test::modelExchange;
 using test::moveText;
+using test::onBoard;
+using test::RAY_STEPS;
 using test::Snapshot;
-
-template <int W>
-struct ModelBoard {
-  PieceCode at[8 * W];
-  int king[2];  // the kingSquare of each colour, -1 once the king is taken
-};
-
-constexpr int KNIGHT_LEAPS[8][2] = {{-1, 2}, {-1, -2}, {-2, 1}, {-2, -1}, {1, 2}, {1, -2}, {2, 1}, {2, -1}};
-// Diagonals, then lines; a step of +1 in y is a step towards the first rank (row + 1).
-constexpr int RAY_STEPS[8][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}, {0, 1}, {0, -1}, {-1, 0}, {1, 0}};
-
-template <int W>
-bool onBoard(int file, int row) {
-  return file >= 0 && file < W && row >= 0 && row < 8;
-}
-
-template <int W>
-int modelAttacker(const ModelBoard<W>& b, int square, int side) {
-  const int file = square % W, row = square / W;
-  const auto own = [&](int s, int kind) { return b.at[s] == makeCode(side, kind); };
-
-  const int pawnRow = side == WHITE ? row + 1 : row - 1;
-  for (const int dx : {-1, 1})
-    if (onBoard<W>(file + dx, pawnRow) && own(file + dx + W * pawnRow, PAWN)) return file + dx + W * pawnRow;
-
-  int last[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-  for (const auto& leap : KNIGHT_LEAPS) {
-    const int x = file + leap[0], y = row + leap[1];
-    if (!onBoard<W>(x, y)) continue;
-    const int t = x + W * y;
-    if (own(t, KNIGHT)) return t;
-    if (own(t, ARCHBISHOP)) last[ARCHBISHOP] = t;
-    if (own(t, CHANCELLOR)) last[CHANCELLOR] = t;
-  }
-  for (int d = 0; d < 8; ++d) {
-    const bool diagonal = d < 4;
-    for (int x = file + RAY_STEPS[d][0], y = row + RAY_STEPS[d][1]; onBoard<W>(x, y);
-         x += RAY_STEPS[d][0], y += RAY_STEPS[d][1]) {
-      const int t = x + W * y;
-      if (b.at[t] == 0) continue;
-      if (own(t, diagonal ? BISHOP : ROOK)) return t;
-      for (const int kind : {int(diagonal ? ARCHBISHOP : CHANCELLOR), int(QUEEN)})
-        if (own(t, kind)) last[kind] = t;
-      break;
-    }
-  }
-  for (const int kind : {ARCHBISHOP, CHANCELLOR, QUEEN})
-    if (last[kind] >= 0) return last[kind];
-
-  const auto near = [&](int s) { return s != -1 && std::abs(s % W - file) <= 1 && std::abs(s / W - row) <= 1; };
-  if (near(b.king[side]) && !near(b.king[1 - side])) return b.king[side];
-  return -1;
-}
-
-// Moves the piece on `from` onto `to`, as the exchange does, and returns what stood there.
-template <int W>
-PieceCode modelLift(ModelBoard<W>& b, int from, int to) {
-  const PieceCode taken = b.at[to], moving = b.at[from];
-  b.at[to] = moving;
-  b.at[from] = 0;
-  if (kindOf(taken) == KING) b.king[colourOf(taken)] = -1;
-  if (kindOf(moving) == KING) b.king[colourOf(moving)] = to;
-  return taken;
-}
-
-// What `side` wins by capturing on `square` and going on, 0 when it should not start.
-template <int W>
-int modelGain(ModelBoard<W> b, int square, int side) {
-  const int attacker = modelAttacker(b, square, side);
-  if (attacker < 0) return 0;
-  const int taken = exchangeValue[kindOf(modelLift(b, attacker, square))];
-  return std::max(0, taken - modelGain(b, square, 1 - side));
-}
-
-template <int W>
-int modelExchange(const Position<W>& pos, Move move) {
-  using B = Board<W>;
-  if (!(B::flags(move) & FLAG_CAPTURE) || (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) || B::promotion(move) != 0)
-    return 0;
-  ModelBoard<W> b;
-  std::copy(pos.board, pos.board + B::N, b.at);
-  b.king[0] = pos.kingSquare[0];
-  b.king[1] = pos.kingSquare[1];
-  const int from = B::from(move), to = B::to(move), mover = colourOf(pos.board[from]);
-  const int taken = exchangeValue[kindOf(modelLift(b, from, to))];
-  return taken - modelGain(b, to, 1 - mover);
-}
 
 // How often the compared captures met the situations the test is about.
 struct Coverage {
@@ -198,11 +104,6 @@ void compareCaptures(Engine<W>& engine, Coverage& coverage) {
     const int expected = modelExchange(pos, move);
     ASSERT_EQ(staticExchange(move, pos), expected) << moveText<W>(move);
     ASSERT_TRUE(before.matches(pos)) << moveText<W>(move);
-    // On the 64-square board staticExchange mostly reads the attack tables; the walks it
-    // takes otherwise must agree as well.
-    if (W == 8) {
-      ASSERT_EQ(staticExchangeByWalks(move, pos), expected) << moveText<W>(move);
-    }
   }
 }
 
@@ -333,6 +234,76 @@ TEST(StaticExchange, AgreesWithTheModelInRandomGames) {
                             "rn1b1kbcnr/a3ppp1p1/2p1q2pBp/p2p6/1p2N5/4PN4/PPPP1PPPPP/R1A1QKBC1R w KQkq - 2 11",
                             "r4k3r/pppcqppapp/10/10/10/10/PPPCQPPAPP/R4K3R w KQkq - 0 1"},
                            101);
+}
+
+// Hand-worked exchanges on both boards.
+struct ExchangeCase {
+  const char* fen;
+  const char* move;
+  int expected;
+};
+
+template <int W>
+void checkExchanges(const std::vector<ExchangeCase>& cases) {
+  for (const ExchangeCase& c : cases) {
+    auto engine = engineAt<W>(c.fen);
+    Position<W>& pos = engine->position;
+    const Move move = generatedMove(*engine, c.move);
+    const Snapshot<W> before(pos);
+    EXPECT_EQ(staticExchange(move, pos), c.expected) << c.fen << " " << c.move;
+    EXPECT_TRUE(before.matches(pos)) << c.fen << " " << c.move;
+  }
+}
+
+TEST(StaticExchange, OrthodoxBoard) {
+  checkExchanges<8>({
+      // Pawn takes an undefended knight.
+      {"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 3},
+      // Queen takes a pawn that a pawn defends: 1 - 10.
+      {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -9},
+      // Rook takes a rook defended by a rook; the second white rook behind the first comes
+      // into view and makes the recapture pointless.
+      {"3r2k1/8/8/3r4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 5},
+      // The white king recaptures the knight when the black king is not next to the square.
+      {"7k/8/5n2/3p4/2K5/8/8/3R4 w - - 0 1", "d1d5", -1},
+      // With both kings next to the square neither king takes part.
+      {"8/8/4kn2/3p4/2K5/8/8/3R4 w - - 0 1", "d1d5", -4},
+      // A bishop behind the knight would take the king for 100, so the king declines.
+      {"7k/1b6/5n2/3p4/2K5/8/8/3R4 w - - 0 1", "d1d5", -4},
+      // A black pawn on a6 does not defend h6 (no wrap from the h-file to the a-file).
+      {"7k/8/p6n/8/8/8/8/K6R w - - 0 1", "h1h6", 3},
+      // Promotions, en passant and castling are not evaluated, though the squares are
+      // defended.
+      {"3r1k2/4P3/2n5/8/8/8/8/4K3 w - - 0 1", "e7d8q", 0},
+      {"3r1k2/4P3/2n5/8/8/8/8/4K3 w - - 0 1", "e7d8n", 0},
+      {"3rk3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
+      {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0},
+      // Black's side of the board: pawn takes a rook defended by a pawn.
+      {"4k3/8/8/3p4/4R3/5P2/8/4K3 b - - 0 1", "d5e4", 4},
+  });
+}
+
+TEST(StaticExchange, CapablancaBoardWithCompoundPieces) {
+  checkExchanges<10>({
+      // Archbishop takes an undefended rook with a knight leap.
+      {"9k/10/5r4/10/4A5/10/10/9K w - - 0 1", "e4f6", 5},
+      // Chancellor takes a pawn that an archbishop defends along the diagonal: 1 - 8.
+      {"7a1k/10/5p4/10/10/10/10/5C3K w - - 0 1", "f1f6", -7},
+      // The archbishop recaptures before the queen: RxN AxR CxA QxC nets -2; with the
+      // queen first it would be 0.
+      {"4q4k/10/2a7/4n5/6C3/10/10/4R4K w - - 0 1", "e1e5", -2},
+      // The same with a chancellor as the leaping defender.
+      {"4q4k/10/2c7/4n5/6C3/10/10/4R4K w - - 0 1", "e1e5", -2},
+      // An archbishop behind the capturing bishop recaptures along the diagonal.
+      {"9k/10/3p6/4p5/10/2B7/1A8/9K w - - 0 1", "c3e5", -1},
+      // A black pawn on a6 does not defend j6.
+      {"9k/10/p8n/10/10/10/10/K8R w - - 0 1", "j1j6", 3},
+      // A queen defending along a diagonal is found after the bishop walk.
+      {"9k/10/4n5/10/3P6/10/1Q8/9K b - - 0 1", "e6d4", -2},
+      // Capture-promotion to a chancellor and en passant: 0.
+      {"3r1k4/4P5/2n7/10/10/10/10/4K5 w - - 0 1", "e7d8c", 0},
+      {"3rk5/10/10/3pP5/10/10/10/4K5 w - d6 0 1", "e5d6", 0},
+  });
 }
 
 }  // namespace

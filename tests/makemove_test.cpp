@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "board/attack.h"
-#include "board/engine.h"
+#include "board/attacks.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 #include "board/perft.h"
 #include "board/zobrist.h"
+#include "search/engine.h"
 #include "search/root.h"
 #include "support/moves.h"
 #include "support/snapshot.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "board/attack.h"
-#include "board/engine.h"
+#include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/movetables.h"
+#include "search/engine.h"
 #include "support/moves.h"
 #include "support/tables.h"
 
@@ -378,18 +378,22 @@ TEST(LegalMoves, PawnAttackerOfASquare) {
       {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "b1", WHITE, nullptr},  // no row behind the first
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e8", BLACK, nullptr},   // nor before the eighth
   };
+  // The lowest square of the pawns that attack the target, -1 for none.
+  const auto pawnAttacker = []<int W>(const Engine<W>& engine, const char* target, int colour) {
+    const Position<W>& pos = engine.position;
+    const SquareBits<W> set =
+        geometry<W>.pawnAttackers[colour][squareAt<W>(target)] & pos.pieces[pieceSetOf(colour, PAWN)];
+    return set != 0 ? lowestSquare<W>(set) : -1;
+  };
   for (const Case& c : cases) {
     auto engine = engineAt<8>(c.fen);
-    const std::optional<int> found = pawnAttacker<8>(engine->position.board, squareAt<8>(c.target), c.colour);
-    if (c.attacker == nullptr)
-      EXPECT_FALSE(found.has_value()) << c.fen << " " << c.target;
-    else
-      EXPECT_EQ(found, std::optional<int>(squareAt<8>(c.attacker))) << c.fen << " " << c.target;
+    EXPECT_EQ(pawnAttacker(*engine, c.target, c.colour), c.attacker == nullptr ? -1 : squareAt<8>(c.attacker))
+        << c.fen << " " << c.target;
   }
   // The 10-wide board: its last file is j.
   auto wide = engineAt<10>("5k4/10/10/10/10/10/8p1/5K4 b - - 0 1");
-  EXPECT_EQ(pawnAttacker<10>(wide->position.board, squareAt<10>("j1"), BLACK), std::optional<int>(squareAt<10>("i2")));
-  EXPECT_FALSE(pawnAttacker<10>(wide->position.board, squareAt<10>("a1"), BLACK).has_value());
+  EXPECT_EQ(pawnAttacker(*wide, "j1", BLACK), squareAt<10>("i2"));
+  EXPECT_EQ(pawnAttacker(*wide, "a1", BLACK), -1);
 }
 
 // Once generation has noted the slider lines, the check test walks only their rays. It must
@@ -437,73 +441,75 @@ TEST(LegalMoves, CheckTestAfterGenerationFindsEveryCheck) {
   for (const Case& c : capablanca) expectCheckAfterGeneration<10>(c.fen, c.inCheck);
 }
 
-// Piece sets gathered before a move and refreshed on the squares it changed are the sets a
-// fresh gathering finds where the move stands, and generation from them writes the moves,
-// facts and slider lines of generation that reads the piece list.
+// Generation kind by kind, as perft's last ply takes it, after every move of a position:
+// the moves of generateMoves, and the facts it notes about them are those the list shows.
 template <int W, int s>
-void expectRefreshedSetsAfterEveryMove(Engine<W>& engine) {
+void expectKindFactsAfterEveryMove(Engine<W>& engine) {
+  using B = Board<W>;
   Position<W>& pos = engine.position;
-  PieceSets<W> before;
-  gatherPieceSets<W, s>(pos, before);
   for (const Move move : legalList(engine)) {
     SCOPED_TRACE(moveText<W>(move));
     UndoRecord undo;
     ASSERT_TRUE(makeMove(pos, move, undo));
-    PieceSets<W> refreshed = before, fresh;
-    refreshPieceSets<W, s>(pos, refreshed, move);
-    gatherPieceSets<W, s>(pos, fresh);
-    // The last set collects codes nobody reads; the others must agree.
-    for (int g = 0; g + 1 < int(std::size(refreshed.groups)); ++g)
-      for (int w = 0; w < SquareSet<W>::WORDS; ++w)
-        EXPECT_EQ(refreshed.groups[g].words[w], fresh.groups[g].words[w]) << "group " << g;
-
-    Move fromSets[MOVE_LIST_CAPACITY], fromList[MOVE_LIST_CAPACITY];
-    GroupedMoveFacts<W> setFacts, listFacts;
-    const int n = generateMovesByGroupAs<W, s>(pos, fromSets, setFacts, refreshed);
-    const int16_t setLines = pos.sliderLines;
+    Move byKind[MOVE_LIST_CAPACITY], inOrder[MOVE_LIST_CAPACITY];
+    KindMoveFacts<W> facts;
+    const int n = generateMovesByKindAs<W, s>(pos, byKind, facts);
+    const int16_t lines = pos.sliderLines;
     pos.sliderLines = SLIDER_LINES_UNKNOWN;
-    const int listCount = generateMovesByGroupAs<W, s>(pos, fromList, listFacts);
-    ASSERT_EQ(listCount, n);
-    EXPECT_EQ(setLines, pos.sliderLines);
-    if (n >= 0) {
-      EXPECT_EQ(std::vector<Move>(fromSets, fromSets + n), std::vector<Move>(fromList, fromList + n));
-      EXPECT_EQ(setFacts.castlingCount, listFacts.castlingCount);
-      EXPECT_EQ(setFacts.mayBeSpecial, listFacts.mayBeSpecial);
-      EXPECT_EQ(setFacts.plainCount, listFacts.plainCount);
-      // Perft's last ply makes the plain moves with a loop that takes this for granted.
-      for (int i = 0; i < setFacts.plainCount; ++i) {
-        EXPECT_EQ(Board<W>::promotion(fromSets[i]), 0) << moveText<W>(fromSets[i]);
-        EXPECT_EQ(Board<W>::flags(fromSets[i]) & (FLAG_EN_PASSANT | FLAG_CASTLE), 0) << moveText<W>(fromSets[i]);
-        EXPECT_NE(kindOf(pos.board[Board<W>::from(fromSets[i])]), KING) << moveText<W>(fromSets[i]);
+    const int count = generateMoves(pos, inOrder);
+    EXPECT_EQ(lines, pos.sliderLines);
+    ASSERT_EQ(n, count);
+    std::vector<Move> a(byKind, byKind + n), b(inOrder, inOrder + n);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+    // Perft's last ply makes the plain moves with a loop that takes this for granted.
+    for (int i = 0; i < facts.plainCount; ++i) {
+      EXPECT_EQ(B::promotion(byKind[i]), 0) << moveText<W>(byKind[i]);
+      EXPECT_EQ(B::flags(byKind[i]) & (FLAG_EN_PASSANT | FLAG_CASTLE), 0u) << moveText<W>(byKind[i]);
+      EXPECT_NE(kindOf(pos.board[B::from(byKind[i])]), KING) << moveText<W>(byKind[i]);
+    }
+    SquareBits<W> movers = 0;
+    int castling = 0;
+    bool special = false;
+    for (int i = 0; i < n; ++i) {
+      if (B::flags(byKind[i]) & FLAG_CASTLE) {
+        ++castling;
+        EXPECT_GE(i, n - facts.castlingCount) << "castling comes last";
+        continue;
       }
-      for (int w = 0; w < SquareSet<W>::WORDS; ++w)
-        EXPECT_EQ(setFacts.moverSlots.words[w], listFacts.moverSlots.words[w]);
+      movers |= squareBit<W>(pos.pieceIndex[B::from(byKind[i])]);
+      special = special || B::promotion(byKind[i]) != 0 || (B::flags(byKind[i]) & FLAG_EN_PASSANT);
+    }
+    EXPECT_EQ(facts.castlingCount, castling);
+    EXPECT_TRUE(facts.moverSlots == movers);
+    if (special) {
+      EXPECT_TRUE(facts.mayBeSpecial);
     }
     unmakeMove(pos, undo);
   }
 }
 
 template <int W>
-void expectRefreshedSets(const char* fen) {
+void expectKindFacts(const char* fen) {
   SCOPED_TRACE(fen);
   auto engine = engineAt<W>(fen);
-  // The sets are those of the side that moves next.
   if (engine->position.sideToMove == WHITE)
-    expectRefreshedSetsAfterEveryMove<W, BLACK>(*engine);
+    expectKindFactsAfterEveryMove<W, BLACK>(*engine);
   else
-    expectRefreshedSetsAfterEveryMove<W, WHITE>(*engine);
+    expectKindFactsAfterEveryMove<W, WHITE>(*engine);
 }
 
-TEST(GroupedGeneration, PieceSetsRefreshedAfterAMoveAreTheGatheredOnes) {
+TEST(GenerationByKind, FactsAreThoseOfTheListAfterEveryMove) {
   // Castling on both sides, captures of sliders, checks.
-  expectRefreshedSets<8>("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-  expectRefreshedSets<8>("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1");
+  expectKindFacts<8>("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  expectKindFacts<8>("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1");
   // Promotions with and without capture, en passant, a rook taken in its corner.
-  expectRefreshedSets<8>("1r2k2r/P1P3P1/8/3pP3/8/8/1p3p1p/R3K1NR w KQk d6 0 1");
-  expectRefreshedSets<8>("r3k2r/1P6/8/8/8/8/6p1/R3K2R b KQkq - 0 1");
-  expectRefreshedSets<8>("8/8/3p4/1Pp4r/1K3p2/6k1/4P1P1/1R6 w - c6 0 1");
-  expectRefreshedSets<10>("1r3k3r/P1P5P1/10/4pP4/10/10/1p5p1p/R4K2NR w KQk e6 0 1");
-  expectRefreshedSets<10>("r4k3r/pppcqppapp/10/10/10/10/PPPCQPPAPP/R4K3R b KQkq - 0 1");
+  expectKindFacts<8>("1r2k2r/P1P3P1/8/3pP3/8/8/1p3p1p/R3K1NR w KQk d6 0 1");
+  expectKindFacts<8>("r3k2r/1P6/8/8/8/8/6p1/R3K2R b KQkq - 0 1");
+  expectKindFacts<8>("8/8/3p4/1Pp4r/1K3p2/6k1/4P1P1/1R6 w - c6 0 1");
+  expectKindFacts<10>("1r3k3r/P1P5P1/10/4pP4/10/10/1p5p1p/R4K2NR w KQk e6 0 1");
+  expectKindFacts<10>("r4k3r/pppcqppapp/10/10/10/10/PPPCQPPAPP/R4K3R b KQkq - 0 1");
 }
 
 }  // namespace

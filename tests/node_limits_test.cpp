@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/think.h"
-#include "board/engine.h"
 #include "search/clock.h"
+#include "search/engine.h"
 #include "search/nodes.h"
 #include "search/pvs.h"
 #include "support/tables.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "board/engine.h"
 #include "board/makemove.h"
 #include "board/zobrist.h"
+#include "search/engine.h"
 #include "support/moves.h"
 #include "support/tables.h"
 

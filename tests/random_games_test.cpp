@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "board/attack.h"
+#include "board/attacks.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -150,7 +150,7 @@ class Game {
     Position<W>& pos = engine_->position;
     const std::vector<Move> moves = generatedList(*engine_);
     const int count = int(moves.size());
-    expectSameMovesByGroup(moves);
+    expectKindOrder(moves);
     expectTacticalMovesAreTheNonQuietOnes(moves);
     expectSameMovesByKind(moves);
     const Snapshot<W> before(pos);
@@ -181,37 +181,37 @@ class Game {
     return legal;
   }
 
-  // Generation by piece group lists the same moves: the pawns that neither promote nor
-  // take en passant first, then knights, the other kinds but the king, the other pawns, the
-  // king and castling last; past the first group the pieces come in square order (the
-  // first group's moves come step by step).
-  void expectSameMovesByGroup(const std::vector<Move>& moves) {
+  // Generation kind by kind lists the same moves: the pawns that neither promote nor take
+  // en passant first, then knights, bishops, rooks, archbishops, chancellors and queens, the
+  // other pawns, the king and castling last; past the first group the pieces of a group come
+  // in square order (the first group's moves come step by step).
+  void expectKindOrder(const std::vector<Move>& moves) {
     using B = Board<W>;
     const Position<W>& pos = engine_->position;
-    Move byGroup[MOVE_LIST_CAPACITY];
-    const int n = pos.sideToMove == WHITE ? generateMovesByGroupAs<W, WHITE>(engine_->position, byGroup)
-                                          : generateMovesByGroupAs<W, BLACK>(engine_->position, byGroup);
+    Move byKind[MOVE_LIST_CAPACITY];
+    KindMoveFacts<W> facts;
+    const int n = pos.sideToMove == WHITE ? generateMovesByKindAs<W, WHITE>(engine_->position, byKind, facts)
+                                          : generateMovesByKindAs<W, BLACK>(engine_->position, byKind, facts);
     ASSERT_EQ(size_t(n), moves.size());
     // A pawn that may promote or take en passant has such a move in the list.
     std::vector<bool> specialPawn(B::N, false);
     for (int i = 0; i < n; ++i)
-      if (B::promotion(byGroup[i]) != 0 || (B::flags(byGroup[i]) & FLAG_EN_PASSANT))
-        specialPawn[B::from(byGroup[i])] = true;
+      if (B::promotion(byKind[i]) != 0 || (B::flags(byKind[i]) & FLAG_EN_PASSANT))
+        specialPawn[B::from(byKind[i])] = true;
     int group = 0, from = -1;
     for (int i = 0; i < n; ++i) {
-      const int square = B::from(byGroup[i]), kind = kindOf(pos.board[square]);
-      const int g = B::flags(byGroup[i]) & FLAG_CASTLE ? 5
-                    : kind == PAWN                     ? (specialPawn[square] ? 3 : 0)
-                    : kind == KNIGHT                   ? 1
-                    : kind == KING                     ? 4
-                                                       : 2;
+      const int square = B::from(byKind[i]), kind = kindOf(pos.board[square]);
+      const int g = B::flags(byKind[i]) & FLAG_CASTLE ? 10
+                    : kind == PAWN                    ? (specialPawn[square] ? 8 : 0)
+                    : kind == KING                    ? 9
+                                                      : kind;
       EXPECT_GE(g, group) << "move " << i;
       if (g == group && g != 0) {
         EXPECT_GE(square, from) << "move " << i;
       }
       group = g, from = square;
     }
-    std::vector<Move> a(moves), b(byGroup, byGroup + n);
+    std::vector<Move> a(moves), b(byKind, byKind + n);
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "board/engine.h"
+#include "search/engine.h"
 #include "support/engine_process.h"
 #include "support/tables.h"
 

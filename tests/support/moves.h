@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/movetext.h"
-#include "board/engine.h"
 #include "board/legal.h"
 #include "board/movegen.h"
 #include "board/perft.h"
+#include "search/engine.h"
 #include "search/root.h"
 
 namespace tessark::test {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "board/engine.h"
 #include "board/legal.h"
 #include "board/perft.h"
+#include "search/engine.h"
 #include "search/root.h"
 #include "support/tables.h"
 

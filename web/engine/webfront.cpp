@@ -20,7 +20,7 @@
 #include "app/commandloop.h"
 #include "app/input.h"
 #include "app/movetext.h"
-#include "board/attack.h"
+#include "board/attacks.h"
 #include "board/legal.h"
 #include "board/position.h"
 

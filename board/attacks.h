@@ -1,0 +1,250 @@
+// The attack layer: the squares a piece attacks over a set of occupied squares
+// (attacksFrom), the pieces that attack a square (attackersTo), and the attack test
+// (isAttacked). Move generation, the check tests of make and of the search, the exchange
+// evaluation and mobility all ask here, and only here is it known how a slider's squares are
+// found. On the 64-square board they come from the multiplication tables (sliderattacks.h):
+// one multiplication and one read give all four rays of a slider. The 80-square board, whose
+// sets are two words, takes each line through the square with one subtraction (lineThrough)
+// once a test has found the slider not hemmed in, and a single ray with a mask and a bit scan
+// (firstStop): both stay free of branches that would depend on where a ray ends.
+//
+// Attacks are symmetric: a piece on t attacks q along a ray or a leap exactly when a piece of
+// the same kind on q would attack t. The tests therefore look outwards from the attacked
+// square.
+#pragma once
+
+#include <bit>
+#include <cassert>
+#include <utility>
+
+#include "board/geometry.h"
+#include "board/movetables.h"
+#include "board/position.h"
+#include "board/sliderattacks.h"
+
+namespace tessark {
+
+// Where a walk from `square` in direction D over the squares of `occupied` stops: at the
+// first of them on the ray, else on the farthest square of `stop`'s ray (pass the
+// geometry's ray set of `square`, or of a square behind it on the same ray). When `square`
+// is that farthest square, or the ray is empty, the walk stops on `square` itself. No
+// branch decides where.
+template <int W, int D>
+inline int firstStop(SquareBits<W> occupied, int square, const RaySet<W>& stop) {
+  const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][D].squares) | stop.last;
+  if constexpr (RAY_ASCENDS[D])
+    return lowestSquare<W>(stops);
+  else
+    return highestSquare<W>(stops);
+}
+
+// firstStop for a direction known only when running: both scans, one of them picked.
+template <int W>
+inline int firstStopAlong(SquareBits<W> occupied, int square, int direction, const RaySet<W>& stop) {
+  const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][direction].squares) | stop.last;
+  const int ascending = -int(RAY_ASCENDS[direction]);
+  return (lowestSquare<W>(stops) & ascending) | (highestSquare<W>(stops) & ~ascending);
+}
+
+// f(std::integral_constant<int, d>) for each direction d in [First, First + Count), in
+// order, so that each call knows its direction when compiled.
+template <int First, int Count, class F>
+inline void forEachDirection(F&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) { (f(std::integral_constant<int, First + I>{}), ...); }
+  (std::make_integer_sequence<int, Count>{});
+}
+
+// Whether the board's slider attacks come from the multiplication tables, which exist for
+// one-word square sets; otherwise from a bit scan per ray.
+template <int W>
+constexpr bool SLIDER_TABLES = Board<W>::N <= 64;
+
+// The squares attacked from `square` along one ray: the ray up to and with its first occupied
+// square.
+template <int W>
+inline SquareBits<W> attacksAlong(int square, int direction, SquareBits<W> occupied) {
+  const RaySet<W>* const rays = geometry<W>.raySets[square];
+  return rays[direction].squares &
+         ~geometry<W>.raySets[firstStopAlong<W>(occupied, square, direction, rays[direction])][direction].squares;
+}
+
+// The squares attacked from `square` along the line of two opposite rays, Up the one whose
+// squares are above `square`, Down the other: the squares from the nearest piece below to
+// the nearest piece above, found by one subtraction. Taking the nearest piece below (or bit
+// 0 when there is none) from the pieces above flips every bit from it up to the nearest
+// piece above, and no others; the line's squares among them are the attacks.
+template <int W, int Up, int Down>
+inline SquareBits<W> lineThrough(int square, SquareBits<W> occupied) {
+  static_assert(RAY_ASCENDS[Up] && !RAY_ASCENDS[Down]);
+  const RaySet<W>* const rays = geometry<W>.raySets[square];
+  const SquareBits<W> above = occupied & rays[Up].squares;
+  const SquareBits<W> below = squareBit<W>(highestSquare<W>((occupied & rays[Down].squares) | 1));
+  return (rays[Up].squares | rays[Down].squares) & (above ^ (above - below));
+}
+
+// The squares attacked from `square` along the four diagonals (First 0) or the four lines
+// (First 4).
+template <int W, int First>
+inline SquareBits<W> slidingAttacks(int square, SquareBits<W> occupied) {
+  if constexpr (SLIDER_TABLES<W>) {
+    return sliderAttacks(First == 0 ? attackTables.diagonal[square] : attackTables.line[square], occupied);
+  } else {
+    // A slider hemmed in on all its rays, as most are in the opening, reaches its neighbours
+    // on them only: one test spares the four scans.
+    const SquareBits<W> near = geometry<W>.nearSquares[First / 4][square];
+    if ((near & ~occupied) == 0) return near;
+    if constexpr (First == 0)
+      return lineThrough<W, 0, 3>(square, occupied) | lineThrough<W, 2, 1>(square, occupied);
+    else
+      return lineThrough<W, 4, 5>(square, occupied) | lineThrough<W, 7, 6>(square, occupied);
+  }
+}
+template <int W>
+inline SquareBits<W> diagonalAttacks(int square, SquareBits<W> occupied) {
+  return slidingAttacks<W, 0>(square, occupied);
+}
+template <int W>
+inline SquareBits<W> lineAttacks(int square, SquareBits<W> occupied) {
+  return slidingAttacks<W, 4>(square, occupied);
+}
+
+// The squares a piece of `kind` (any but the pawn, whose captures depend on its colour:
+// geometry's pawnAttackers) on `square` attacks over `occupied`, own pieces included.
+template <int W>
+[[gnu::always_inline]] inline SquareBits<W> attacksFrom(int kind, int square, SquareBits<W> occupied) {
+  assert(kind >= KNIGHT && kind <= KING);
+  if (kind == KING) return geometry<W>.kingTargets[square];
+  SquareBits<W> set = 0;
+  if ((LEAP_ATTACKERS >> kind) & 1u) set |= knightLeaps<W>.targets[square];
+  if ((DIAGONAL_ATTACKERS >> kind) & 1u) set |= diagonalAttacks<W>(square, occupied);
+  if ((LINE_ATTACKERS >> kind) & 1u) set |= lineAttacks<W>(square, occupied);
+  return set;
+}
+
+// The squares of the pieces of `colour` that attack as a knight, that slide along diagonals,
+// and that slide along lines.
+template <int W>
+struct AttackerKinds {
+  SquareBits<W> leapers, diagonal, line;
+};
+template <int W>
+[[gnu::always_inline]] inline AttackerKinds<W> attackerKinds(const Position<W>& pos, int colour) {
+  const SquareBits<W>* const pieces = pos.pieces + pieceSetOf(colour, EMPTY);
+  return {pieces[KNIGHT] | pieces[ARCHBISHOP] | pieces[CHANCELLOR], pieces[BISHOP] | pieces[ARCHBISHOP] | pieces[QUEEN],
+          pieces[ROOK] | pieces[CHANCELLOR] | pieces[QUEEN]};
+}
+
+// The pieces of both colours but the kings that attack `square` over `occupied` (a piece
+// left out of `occupied` neither attacks nor blocks). The kings are left to the caller: the
+// exchange evaluation takes them by a rule of their own.
+template <int W>
+inline SquareBits<W> attackersTo(const Position<W>& pos, int square, SquareBits<W> occupied) {
+  const BoardGeometry<W>& g = geometry<W>;
+  const AttackerKinds<W> white = attackerKinds(pos, WHITE), black = attackerKinds(pos, BLACK);
+  return ((g.pawnAttackers[WHITE][square] & pos.pieces[pieceSetOf(WHITE, PAWN)]) |
+          (g.pawnAttackers[BLACK][square] & pos.pieces[pieceSetOf(BLACK, PAWN)]) |
+          (knightLeaps<W>.targets[square] & (white.leapers | black.leapers)) |
+          (diagonalAttacks<W>(square, occupied) & (white.diagonal | black.diagonal)) |
+          (lineAttacks<W>(square, occupied) & (white.line | black.line))) &
+         occupied;
+}
+
+// Directions (bits as lineBit) along which a slider of each code moves, counted only for
+// the enemy of the side to move: the table is read at code ^ (side to move << 7), which
+// puts every enemy code in the upper half.
+struct EnemySliderLines {
+  uint8_t lines[256];
+  constexpr EnemySliderLines() : lines() {
+    for (int kind = 0; kind <= KING; ++kind)
+      lines[128 + kind] =
+          uint8_t(((DIAGONAL_ATTACKERS >> kind) & 1u ? 0x0F : 0) | ((LINE_ATTACKERS >> kind) & 1u ? 0xF0 : 0));
+  }
+};
+inline constexpr EnemySliderLines ENEMY_SLIDER_LINES{};
+
+// Whether the first piece on the ray from `square` in `direction`, over `occupied`, is a
+// slider of the side opposite to `side` that moves along it. The piece is read from the board,
+// which a board-only make keeps up to date (see MakeScope).
+template <int W>
+inline bool rayAttacks(const Position<W>& pos, SquareBits<W> occupied, int square, int direction, int side) {
+  // The walk stops on `square` itself only when the ray holds no piece: then it answers no.
+  const int t = firstStopAlong<W>(occupied, square, direction, geometry<W>.raySets[square][direction]);
+  return (ENEMY_SLIDER_LINES.lines[pos.board[t] ^ (side << 7)] >> direction) & unsigned(t != square) & 1u;
+}
+
+// The attack test: whether the side opposite to `side` attacks q, over `occupied`, the
+// pieces of the position's sets on `gone` left out. A caller whose sets are a move behind the
+// board (between a board-only make and its unmake) passes the occupied squares as the board
+// stands and the squares the move changed as `gone`, none of which holds an enemy piece any
+// more. The cheapest tests come first: the enemy king from its square, then pawns and
+// leapers from the sets. `rays` limits the sliders to the directions of its bits (bit d for
+// direction d), for a caller that knows no slider can come from the others; a scan per ray
+// looks only at those, the tables look at all of them at once and give the same answer.
+template <int W>
+[[gnu::always_inline]] inline bool isAttacked(int q, const Position<W>& pos, int side, SquareBits<W> occupied,
+                                              SquareBits<W> gone = 0, unsigned rays = 0xFF) {
+  const BoardGeometry<W>& g = geometry<W>;
+  const int enemy = 1 - side;
+  if (g.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
+  const AttackerKinds<W> attackers = attackerKinds(pos, enemy);
+  if (((knightLeaps<W>.targets[q] & attackers.leapers) |
+       (g.pawnAttackers[enemy][q] & pos.pieces[pieceSetOf(enemy, PAWN)])) &
+      ~gone)
+    return true;
+  if constexpr (SLIDER_TABLES<W>) {
+    return (((diagonalAttacks<W>(q, occupied) & attackers.diagonal) | (lineAttacks<W>(q, occupied) & attackers.line)) &
+            ~gone) != 0;
+  } else {
+    for (unsigned m = rays; m != 0; m &= m - 1)
+      if (rayAttacks(pos, occupied, q, std::countr_zero(m), side)) return true;
+    return false;
+  }
+}
+
+// The attack test on a position whose sets describe its board.
+template <int W>
+[[gnu::always_inline]] inline bool isAttacked(int q, const Position<W>& pos, int side) {
+  return isAttacked(q, pos, side, pos.occupied[WHITE] | pos.occupied[BLACK]);
+}
+
+// The value of Position::sliderLines for the side to move: bit d when the ray from its king
+// in direction d holds an enemy slider that moves along it, blockers or not.
+template <int W>
+inline int16_t sliderLines(const Position<W>& pos) {
+  const int side = pos.sideToMove;
+  const AttackerKinds<W> sliders = attackerKinds(pos, 1 - side);
+  const RaySet<W>* const rays = geometry<W>.raySets[pos.kingSquare[side]];
+  unsigned lines = 0;
+  forEachDirection<0, 8>([&](auto direction) {
+    constexpr int d = decltype(direction)::value;
+    lines |= unsigned((rays[d].squares & (d < 4 ? sliders.diagonal : sliders.line)) != 0) << d;
+  });
+  return int16_t(lines);
+}
+
+// Whether the side to move is in check, remembered in the position until it changes. After
+// a move made from a position where the side to move was not in check, whatever attacks its
+// king now stands on a square the move changed or looks through one: the pieces that arrived
+// may attack it, and a line through a square that was left may have opened onto it, so only
+// those lines are looked at. Otherwise, when the slider lines are known, only their rays can
+// hold a checking slider.
+template <int W>
+inline bool sideToMoveInCheck(const Position<W>& pos) {
+  if (pos.checkState == CHECK_UNKNOWN) {
+    const int side = pos.sideToMove, king = pos.kingSquare[side];
+    unsigned rays = uint16_t(pos.sliderLines) & 0xFFu;  // SLIDER_LINES_UNKNOWN has every bit set
+    if (pos.checkMove != 0 && king >= 0) {
+      int changed[4];
+      const int count = changedSquares<W>(pos.checkMove, changed);
+      rays = 0;
+      for (int i = 0; i < count; ++i) rays |= geometry<W>.lineBit[king][changed[i]];
+    }
+    const SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
+    const bool attacked = isAttacked(king, pos, side, occupied, SquareBits<W>(0), rays);
+    assert(attacked == isAttacked(king, pos, side));
+    pos.checkState = int8_t(attacked);
+  }
+  return pos.checkState != 0;
+}
+
+}  // namespace tessark
