@@ -77,6 +77,18 @@ Position<W> trialPosition;
 template <int W>
 Position<W> analysedCopy;
 
+// The first two moves of the last thinking line printed: a think stopped early ends with
+// the principal variation of the iteration that it cut short, which may have been emptied.
+template <int W>
+Move printedLine[2];
+
+template <int W>
+void printAndNoteLine(const Engine<W>& engine, int depth, int score, int beta) {
+  printThinkingLine(engine, depth, score, beta);
+  printedLine<W>[0] = engine.plyRecords[0].pv[0];
+  printedLine<W>[1] = printedLine<W>[0] != 0 ? engine.plyRecords[0].pv[1] : 0;
+}
+
 // Writes a whole reply at once, so that it reaches the interface in one piece.
 void reply(std::string_view text) { writeOutput(text.data(), text.size()); }
 
@@ -354,7 +366,8 @@ Move CommandLoop::search(Engine<W>& engine, int32_t timeBudget, Searching kind) 
   // "sd" lowers the engine's own cap, never raises it.
   const int cap = engine.maxIterations;
   if (depthLimit_ < cap) engine.maxIterations = depthLimit_;
-  const Move move = searchBestMove(engine, timeBudget, printThinkingLine<W>, &progress_);
+  printedLine<W>[0] = printedLine<W>[1] = 0;
+  const Move move = searchBestMove(engine, timeBudget, printAndNoteLine<W>, &progress_);
   engine.maxIterations = cap;
   searching_ = Searching::NONE;
   return move;
@@ -369,9 +382,8 @@ void CommandLoop::thinkAndPlay(Engine<W>& engine) {
   const Move move = search(engine, fixedTime_ ? fixedTimeBudget_ : timeBudget_, Searching::THINK);
   if (interruption_ == Interruption::QUIT) quitRequested_ = true;
   if (move == 0 || interruption_ == Interruption::DROP || interruption_ == Interruption::QUIT) return;
-  // The reply the principal variation expects, for "hint" once the opponent is to move.
-  const Move* pv = engine.plyRecords[0].pv;
-  const Move expected = pv[0] == move ? pv[1] : 0;
+  // The reply the last line printed expects, for "hint" once the opponent is to move.
+  const Move expected = printedLine<W>[0] == move ? printedLine<W>[1] : 0;
   playMove(engine, move, &slot.undo);
   moves.commit();
   prediction<W>() = {engine.position.hash, expected};

@@ -5,7 +5,6 @@
 // to end: with "sd" every transcript here is deterministic.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,33 +33,46 @@ std::string run(const std::string& input) {
   return r.output;
 }
 
-// The time column of thinking lines and of "stat01" replies becomes "T".
-std::string withoutTimes(const std::string& output) {
-  static const std::regex thinking(R"(^( {4} *\d+[ +]{2} -?\d+ +)\d+ +)");
-  static const std::regex status(R"(^stat01: \d+ )");
-  std::string result;
-  for (const std::string& line : splitLines(output))
-    result += std::regex_replace(std::regex_replace(line, thinking, "$1T "), status, "stat01: T ") + "\n";
+bool isThinkingLine(const std::string& line) { return line.rfind("    ", 0) == 0; }
+
+// The line's fields, one blank between them, with field `blank` replaced by `mark`.
+std::string withField(const std::string& line, size_t blank, const char* mark) {
+  std::istringstream in(line);
+  std::string field, result;
+  for (size_t i = 0; in >> field; ++i) result += (i > 0 ? " " : "") + (i == blank ? std::string(mark) : field);
   return result;
 }
 
-bool isThinkingLine(const std::string& line) { return line.rfind("    ", 0) == 0; }
+// The time column of thinking lines and of "stat01" replies becomes "T" (and the fields of
+// those lines are set one blank apart).
+std::string withoutTimes(const std::string& output) {
+  std::string result;
+  for (const std::string& line : splitLines(output)) {
+    if (isThinkingLine(line))
+      result += withField(line, 2, "T");
+    else if (line.rfind("stat01: ", 0) == 0)
+      result += withField(line, 1, "T");
+    else
+      result += line;
+    result += "\n";
+  }
+  return result;
+}
 
 // The thinking lines of an output, without their time column.
 std::string thinkingLines(const std::string& output) {
   std::string result;
-  for (const std::string& line : splitLines(withoutTimes(output)))
-    if (isThinkingLine(line)) result += line + "\n";
+  for (const std::string& line : splitLines(output))
+    if (isThinkingLine(line)) result += withField(line, 2, "T") + "\n";
   return result;
 }
 
 // Each run of thinking lines shrinks to one "lines to depth D" (D the deepest); every
 // other line stays, "stat01" without its node count.
 std::string outline(const std::string& output) {
-  static const std::regex status(R"(^stat01: T \d+ )");
   std::string result;
   int deepest = 0, previous = 0;
-  for (const std::string& line : splitLines(withoutTimes(output))) {
+  for (const std::string& line : splitLines(output)) {
     if (isThinkingLine(line)) {
       // A search that begins after another one begins again at depth 1.
       const int depth = std::stoi(line);
@@ -72,7 +84,7 @@ std::string outline(const std::string& output) {
     previous = 0;
     if (deepest > 0) result += "lines to depth " + std::to_string(deepest) + "\n";
     deepest = 0;
-    result += std::regex_replace(line, status, "stat01: T N ") + "\n";
+    result += (line.rfind("stat01: ", 0) == 0 ? withField(withField(line, 1, "T"), 2, "N") : line) + "\n";
   }
   if (deepest > 0) result += "lines to depth " + std::to_string(deepest) + "\n";
   return result;
@@ -272,6 +284,20 @@ TEST(Hint, TheReplyTheLastThinkExpectsWhileItsPositionStands) {
     const std::string later = run(setup + "force\n" + pv[1] + "\nhint\nundo\nhint\nundo\nhint\nnew\nhint\nquit\n");
     EXPECT_EQ(later.substr(later.find("move ")), "move " + pv[0] + "\nHint: " + pv[1] + "\n") << later;
   }
+  // A think cut short in the middle of an iteration: the line that was printed last.
+  EngineChild child;
+  ASSERT_TRUE(child.send(std::string("setboard ") + MIDDLE_GAME + "\n" + LONG_BUDGET + "go\n"));
+  ASSERT_TRUE(child.readUntil("\n           6", 60)) << child.output();
+  ASSERT_TRUE(child.send("?\n"));
+  ASSERT_TRUE(child.readUntil("move ", 60));
+  ASSERT_TRUE(child.send("hint\nperft 0\nquit\n"));
+  ASSERT_TRUE(child.readUntil("\n1\n", 60));
+  const std::string output = child.output();
+  // (A fail-high line names one move only: then there is no hint.)
+  const std::vector<std::string> line = lastLineMoves(output.substr(0, output.find("move ")));
+  ASSERT_FALSE(line.empty()) << output;
+  const std::string hint = line.size() >= 2 ? "Hint: " + line[1] + "\n" : "";
+  EXPECT_NE(output.find("move " + line[0] + "\n" + hint + "1\n"), std::string::npos) << output;
   // No think yet: no hint.
   EXPECT_EQ(run("hint\nquit\n"), "");
 }
