@@ -222,7 +222,12 @@ LineReader::Verdict CommandLoop::judgeDuringThink(void* context, std::string_vie
 
 LineReader::Verdict CommandLoop::judgeDuringAnalysis(void* context, std::string_view text, bool late) {
   CommandLoop& loop = *static_cast<CommandLoop*>(context);
-  if (!late) return LineReader::Verdict::PASS;
+  // Lines written before the analysis began (a piped transcript) wait for each of its
+  // searches to end, when a depth limit gives them an end. Without one they act at once:
+  // interfaces write bursts (one that stops an analysis and starts the next writes "exit",
+  // the new position and "analyze" in one go), and an analysis without end would leave
+  // them waiting for ever.
+  if (!late && loop.depthLimit_ != 0) return LineReader::Verdict::PASS;
   std::string_view word, args;
   splitCommand(text, word, args);
   const bool taken =
@@ -289,7 +294,7 @@ bool CommandLoop::handle(Engine<W>& engine, std::string_view word, std::string_v
     moves8_->clear();
     capablanca_ = false;
     forceMode_ = false;
-    depthLimit_ = MAX_ITERATIONS;
+    depthLimit_ = 0;
     analysisCurrent_ = false;
   } else if (word == "go") {
     thinkAndPlay(engine);
@@ -311,7 +316,8 @@ bool CommandLoop::handle(Engine<W>& engine, std::string_view word, std::string_v
   } else if (word == "analyze") {
     analysing_ = true;
     analysisCurrent_ = false;
-    // What was written before the analysis began waits for each of its searches to end.
+    // What was written before the analysis began may wait for its searches to end
+    // (judgeDuringAnalysis).
     if (reader_ != nullptr) reader_->markArrived();
   } else if (word == "exit") {
     if (analysing_) forceMode_ = true;
@@ -365,7 +371,7 @@ Move CommandLoop::search(Engine<W>& engine, int32_t timeBudget, Searching kind) 
   searching_ = kind;
   // "sd" lowers the engine's own cap, never raises it.
   const int cap = engine.maxIterations;
-  if (depthLimit_ < cap) engine.maxIterations = depthLimit_;
+  if (depthLimit_ != 0 && depthLimit_ < cap) engine.maxIterations = depthLimit_;
   printedLine<W>[0] = printedLine<W>[1] = 0;
   const Move move = searchBestMove(engine, timeBudget, printAndNoteLine<W>, &progress_);
   engine.maxIterations = cap;

@@ -108,7 +108,7 @@ class CommandLoop {
   int32_t timeBudget_ = INITIAL_TIME_BUDGET;  // from the last "time"
   bool fixedTime_ = false;                    // "st" in force, until a "level"
   int32_t fixedTimeBudget_ = 0;
-  int depthLimit_ = MAX_ITERATIONS;  // "sd", until a "new"
+  int depthLimit_ = 0;  // "sd" (0: none), until a "new"
   Prediction prediction8_, prediction10_;
 
   LineReader* reader_ = nullptr;  // while run() reads

@@ -228,6 +228,25 @@ TEST(Analysis, LinesThatArriveDuringTheAnalysisActAtOnce) {
   EXPECT_EQ(run(std::string("setboard ") + MIDDLE_GAME + "\nforce\nc4d5\n" + moves[0] + "\nquit\n"), "");
 }
 
+// Without a depth limit, lines written with "analyze" act at once, as an interface's burst
+// needs: here one that stops an analysis and starts the next, as PyChess writes it.
+TEST(Analysis, WithoutADepthLimitLinesWrittenAheadActAtOnce) {
+  constexpr const char* AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+  constexpr const char* AFTER_E4_E6 = "rnbqkbnr/pppp1ppp/4p3/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2";
+  EngineChild child;
+  ASSERT_TRUE(child.send(std::string("force\nsetboard ") + AFTER_E4 + "\npost\nanalyze\nexit\n" +
+                         "setboard 8/8/8/8/8/8/8/8 w - - 0 1\nforce\nsetboard " + AFTER_E4_E6 + "\npost\nanalyze\n"));
+  ASSERT_TRUE(child.readUntil("\n           3", 60)) << child.output();
+  ASSERT_TRUE(child.send("quit\n"));
+  EXPECT_EQ(child.waitForExit(60), 0);
+  // Every line is White's analysis of the second position.
+  for (const std::string& line : splitLines(child.output())) {
+    const std::vector<std::string> moves = lastLineMoves(line);
+    ASSERT_FALSE(moves.empty()) << child.output();
+    EXPECT_EQ(run(std::string("setboard ") + AFTER_E4_E6 + "\nforce\n" + moves[0] + "\nquit\n"), "") << line;
+  }
+}
+
 TEST(Analysis, NewDuringTheAnalysisAnalysesTheStartPosition) {
   EngineChild child;
   ASSERT_TRUE(child.send(std::string("setboard ") + MIDDLE_GAME + "\nanalyze\n"));
