@@ -6,20 +6,6 @@
 
 namespace tessark {
 
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The line's first word is "?".
-bool isMoveNow(const char* line, size_t length) {
-  const std::string_view text = commandText(line, length);
-  size_t i = 0;
-  while (i < text.size() && isBlank(text[i])) ++i;
-  return i < text.size() && text[i] == '?' && (i + 1 == text.size() || isBlank(text[i + 1]));
-}
-
-}  // namespace
-
 std::string_view commandText(const char* line, size_t length) {
   const void* nul = std::memchr(line, '\0', length);
   if (nul != nullptr) length = size_t(static_cast<const char*>(nul) - line);
@@ -42,6 +28,7 @@ void LineReader::fill(bool wait) {
     std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
     end_ -= begin_;
     scanned_ -= begin_;
+    arrived_ = arrived_ > begin_ ? arrived_ - begin_ : 0;
     begin_ = 0;
   }
   if (ended_ || end_ == sizeof buffer_) return;
@@ -69,18 +56,40 @@ bool LineReader::nextLine(char* out, size_t& length) {
   }
 }
 
-bool LineReader::pollMoveNow() {
+void LineReader::markArrived() {
+  for (;;) {
+    const size_t before = end_;
+    fill(false);
+    if (end_ == before) break;
+  }
+  allThere_ = end_ == sizeof buffer_ && !ended_;
+  arrived_ = end_;
+  scanned_ = begin_;
+}
+
+bool LineReader::poll(Judge judge, void* context) {
   fill(false);
   for (;;) {
     const size_t n = lineLength(scanned_);
     if (n == 0) return false;
-    if (isMoveNow(buffer_ + scanned_, n)) {
+    const bool late = !allThere_ && scanned_ + n > arrived_;
+    const Verdict verdict = judge(context, commandText(buffer_ + scanned_, n), late);
+    if (verdict == Verdict::PASS) {
+      scanned_ += n;
+      continue;
+    }
+    if (verdict == Verdict::TAKE || verdict == Verdict::TAKE_AND_STOP) {
       std::memmove(buffer_ + scanned_, buffer_ + scanned_ + n, end_ - scanned_ - n);
       end_ -= n;
-      return true;
+      if (arrived_ > scanned_) arrived_ = arrived_ >= scanned_ + n ? arrived_ - n : scanned_;
     }
-    scanned_ += n;
+    if (verdict != Verdict::TAKE) return true;
   }
+}
+
+bool LineReader::lineWaiting() {
+  fill(false);
+  return lineLength(begin_) > 0;
 }
 
 }  // namespace tessark

@@ -1,9 +1,16 @@
 // The command reader: standard input through a fixed read-ahead buffer, cut into lines
 // exactly as a line-at-a-time read of LINE_BUFFER_SIZE bytes would cut it (a line ends
 // after its line feed, after LINE_BUFFER_SIZE - 1 bytes without one, or at the end of
-// input). While the engine thinks, pollMoveNow reads whatever has arrived without waiting
-// and looks through the complete lines for a "?": that line is taken out, every other line
-// stays, in order, for after the think. When the buffer is full nothing more is read until
+// input).
+//
+// While the engine searches, poll reads whatever has arrived without waiting and shows the
+// complete lines, in order, to a judge that the front end supplies: the judge may take a
+// line out (it has dealt with it there and then), leave it for after the search, or stop
+// looking (the search is to stop; the line stays for the command loop). The judge also
+// learns whether the line arrived after the last markArrived, the moment a search began:
+// lines that were already there then were written ahead (a piped transcript, a burst of
+// commands before the move) and wait for the search to end, while a line written later
+// can speak to the search in progress. When the buffer is full nothing more is read until
 // lines have been taken, so no line is ever lost.
 //
 // The reads themselves go through readInput (app/platform.h), which does them the POSIX
@@ -23,6 +30,17 @@ constexpr int READ_AHEAD_SIZE = 65536;
 
 class LineReader {
  public:
+  // What a judge decides about one waiting line.
+  enum class Verdict {
+    PASS,           // leave it for later and look at the next line
+    TAKE,           // take it out (the judge has dealt with it) and look at the next line
+    STOP,           // leave it and stop looking: poll returns true
+    TAKE_AND_STOP,  // take it out and stop looking: poll returns true
+  };
+  // Sees a line's command text (as commandText gives it) and whether it arrived after the
+  // last markArrived. It must give a line it passes the same verdict until lookAgain.
+  using Judge = Verdict (*)(void* context, std::string_view text, bool late);
+
   explicit LineReader(int fd) : fd_(fd) {}
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -32,8 +50,23 @@ class LineReader {
   // line has been taken.
   bool nextLine(char* out, size_t& length);
 
-  // Never waits. True when a "?" line has arrived, which is then removed.
-  bool pollMoveNow();
+  // Reads, without waiting, everything that can be read now: the lines complete at this
+  // moment count as already there, every later one as arrived late, until the next mark
+  // (before the first mark, every line counts as late).
+  // When the buffer fills up first, what is still unread cannot be told apart, and every
+  // line counts as already there.
+  void markArrived();
+
+  // Never waits. Shows `judge` each complete line not passed over since the last mark or
+  // lookAgain, in order, and acts on its verdicts; true when a verdict stopped the look.
+  bool poll(Judge judge, void* context);
+  // The lines passed over are shown again at the next poll.
+  void lookAgain() { scanned_ = begin_; }
+
+  // Never waits: true when a complete line is waiting.
+  bool lineWaiting();
+  // True once the end of input has been read (lines may still be waiting).
+  bool ended() const { return ended_; }
 
  private:
   // The length of the line starting at `at`, its line feed included, or 0 when the line is
@@ -44,9 +77,11 @@ class LineReader {
 
   int fd_;
   bool ended_ = false;
-  size_t begin_ = 0;    // the first byte not yet taken
-  size_t end_ = 0;      // one past the last byte read
-  size_t scanned_ = 0;  // lines before this offset have been looked at for "?"
+  size_t begin_ = 0;       // the first byte not yet taken
+  size_t end_ = 0;         // one past the last byte read
+  size_t scanned_ = 0;     // lines before this offset have been passed over by the judge
+  size_t arrived_ = 0;     // lines ending at or before this offset were there at the last mark
+  bool allThere_ = false;  // the last mark found the buffer full
   char buffer_[READ_AHEAD_SIZE];
 };
 

@@ -14,48 +14,77 @@ namespace {
 // Rank numbers are read in full and saturate here: anything above 8 names no rank.
 constexpr long long RANK_LIMIT = 9;
 
-}  // namespace
+// The squares and promotion kind that the text names, read as far as the text is well
+// formed: false when it is not. The squares may lie off the board (-1 files, ranks
+// outside 1 to 8); only matching against the legal list says whether they name a move.
+struct MoveWords {
+  int fromFile, toFile, promotion;
+  long long fromRank, toRank;
+};
 
 template <int W>
-Move parseMoveText(Engine<W>& engine, std::string_view word) {
-  using B = Board<W>;
+bool readMoveText(std::string_view word, MoveWords& out) {
   const auto at = [&](size_t k) { return k < word.size() ? word[k] : '\0'; };
   const auto fileOf = [](char c) { return c >= 'a' && c < 'a' + W ? c - 'a' : -1; };
 
   size_t i = 0;
-  if (!isLetter(at(0))) return 0;
-  const int fromFile = fileOf(at(0));
+  if (!isLetter(at(0))) return false;
+  out.fromFile = fileOf(at(0));
   i = 1;
-  if (!isDigit(at(1))) return 0;
-  const long long fromRank = readDigits(word, i, RANK_LIMIT);
-  if (!isLetter(at(i))) return 0;
-  const int toFile = fileOf(at(i));
+  if (!isDigit(at(1))) return false;
+  out.fromRank = readDigits(word, i, RANK_LIMIT);
+  if (!isLetter(at(i))) return false;
+  out.toFile = fileOf(at(i));
   ++i;
-  const long long toRank = readNumber(word, i, RANK_LIMIT);
+  out.toRank = readNumber(word, i, RANK_LIMIT);
   if (at(i) == '=') ++i;
-  int promotion = 0;
+  out.promotion = 0;
   if (isLetter(at(i))) {
     const char upper = char(std::toupper(static_cast<unsigned char>(at(i))));
     for (int kind = PAWN; kind <= KING; ++kind)
       if (PIECE_LETTERS[kind] == upper) {
-        if (kind == PAWN || kind == KING) return 0;
-        promotion = kind;
+        if (kind == PAWN || kind == KING) return false;
+        out.promotion = kind;
       }
   }
+  return true;
+}
+
+template <int W>
+Move matchMoveText(const MoveWords& text, const RootMove* list, int count) {
+  using B = Board<W>;
+  // Squares off the board name no move: only files a to the W-th letter and ranks 1 to 8.
+  if (text.fromFile < 0 || text.toFile < 0 || text.fromRank < 1 || text.fromRank > 8 || text.toRank < 1 ||
+      text.toRank > 8)
+    return 0;
+  const int from = int(8 - text.fromRank) * W + text.fromFile;
+  const int to = int(8 - text.toRank) * W + text.toFile;
+  for (int k = 0; k < count; ++k) {
+    const Move m = list[k].move;
+    if (B::from(m) == from && B::to(m) == to && B::promotion(m) == text.promotion) return m;
+  }
+  return 0;
+}
+
+}  // namespace
+
+template <int W>
+Move parseMoveText(Engine<W>& engine, std::string_view word) {
+  MoveWords text;
+  if (!readMoveText<W>(word, text)) return 0;
   // The legal list is made for every text that got this far: making and taking back its
   // moves reorders the piece list, and with it the order of later generation, so the list
   // is made whether or not the squares exist.
   RootMove list[MOVE_LIST_CAPACITY];
   const int count = fillRootMoves(engine.position, list);
-  // Squares off the board name no move: only files a to the W-th letter and ranks 1 to 8.
-  if (fromFile < 0 || toFile < 0 || fromRank < 1 || fromRank > 8 || toRank < 1 || toRank > 8) return 0;
-  const int from = int(8 - fromRank) * W + fromFile;
-  const int to = int(8 - toRank) * W + toFile;
-  for (int k = 0; k < count; ++k) {
-    const Move m = list[k].move;
-    if (B::from(m) == from && B::to(m) == to && B::promotion(m) == promotion) return m;
-  }
-  return 0;
+  return matchMoveText<W>(text, list, count);
+}
+
+template <int W>
+Move findMoveText(std::string_view word, const RootMove* list, int count) {
+  MoveWords text;
+  if (!readMoveText<W>(word, text)) return 0;
+  return matchMoveText<W>(text, list, count);
 }
 
 template <int W>
@@ -74,8 +103,9 @@ int formatMove(Move move, char* out) {
   return n;
 }
 
-#define TESSARK_INSTANTIATE(W)                                  \
-  template Move parseMoveText<W>(Engine<W>&, std::string_view); \
+#define TESSARK_INSTANTIATE(W)                                           \
+  template Move parseMoveText<W>(Engine<W>&, std::string_view);          \
+  template Move findMoveText<W>(std::string_view, const RootMove*, int); \
   template int formatMove<W>(Move, char*);
 TESSARK_INSTANTIATE(8)
 TESSARK_INSTANTIATE(10)

@@ -11,9 +11,12 @@
 namespace tessark {
 
 template <int W>
-Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> report) {
+Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> report, SearchProgress* progress) {
   RootMove rootMoves[MOVE_LIST_CAPACITY];
   const int count = fillRootMoves(engine.position, rootMoves);
+  SearchProgress scratch;
+  SearchProgress& shown = progress != nullptr ? *progress : scratch;
+  shown = {0, false, rootMoves, count};
   const uint32_t start = tickCount();
   Move bestMove = 0;
   engine.stopFlag = false;
@@ -21,11 +24,8 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
   engine.searchStartTick = start;
   int previous = 0;
   const int iterations = engine.maxIterations < MAX_ITERATIONS ? engine.maxIterations : MAX_ITERATIONS;
-  // Iteration 1 runs without the poll hook, so that it always ends with a move; the hook
-  // is asked once right after it and then at every clock check.
-  bool (*const pollHook)(void*) = engine.pollHook;
-  engine.pollHook = nullptr;
   for (int i = 1; i <= iterations; ++i) {
+    shown.depth = i;
     const uint32_t span = i == 1 ? uint32_t(FIRST_ITERATION_SPAN) : uint32_t(timeBudget);
     engine.deadlineTick = int32_t(start + span);
     Move reported = 0;
@@ -40,27 +40,36 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
         score = searchRoot(engine, reported, i, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE, report);
     }
     if (reported != 0) bestMove = reported;
-    if (i == 1) {
-      engine.pollHook = pollHook;
-      if (pollHook != nullptr && pollHook(engine.pollContext)) engine.stopFlag = true;
-    }
     if (engine.stopFlag) break;
+    if (i == 1) {
+      shown.firstIterationDone = true;
+      if (engine.pollHook != nullptr && engine.pollHook(engine.pollContext)) {
+        engine.stopFlag = true;
+        break;
+      }
+    }
     previous = score;
   }
-  engine.pollHook = pollHook;
+  // Stopped in iteration 1 before any root move had a score.
+  if (bestMove == 0 && count > 0) bestMove = rootMoves[0].move;
+  shown.rootMoves = nullptr;
   return bestMove;
+}
+
+template <int W>
+void playMove(Engine<W>& engine, Move move, UndoRecord* played) {
+  char text[16] = "move ";
+  int n = 5 + formatMove<W>(move, text + 5);
+  text[n++] = '\n';
+  writeOutput(text, size_t(n));
+  UndoRecord undo;
+  makeMove(engine.position, move, played != nullptr ? *played : undo);
 }
 
 template <int W>
 Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played) {
   const Move bestMove = searchBestMove(engine, timeBudget, printThinkingLine<W>);
-  if (bestMove == 0) return 0;
-  char text[16] = "move ";
-  int n = 5 + formatMove<W>(bestMove, text + 5);
-  text[n++] = '\n';
-  writeOutput(text, size_t(n));
-  UndoRecord undo;
-  makeMove(engine.position, bestMove, played != nullptr ? *played : undo);
+  if (bestMove != 0) playMove(engine, bestMove, played);
   return bestMove;
 }
 
@@ -81,8 +90,10 @@ void printThinkingLine(const Engine<W>& engine, int depth, int score, int beta) 
   writeOutput(line, size_t(n));
 }
 
-template Move searchBestMove<8>(Engine<8>&, int32_t, RootImprovement<8>);
-template Move searchBestMove<10>(Engine<10>&, int32_t, RootImprovement<10>);
+template Move searchBestMove<8>(Engine<8>&, int32_t, RootImprovement<8>, SearchProgress*);
+template Move searchBestMove<10>(Engine<10>&, int32_t, RootImprovement<10>, SearchProgress*);
+template void playMove<8>(Engine<8>&, Move, UndoRecord*);
+template void playMove<10>(Engine<10>&, Move, UndoRecord*);
 template Move think<8>(Engine<8>&, int32_t, UndoRecord*);
 template Move think<10>(Engine<10>&, int32_t, UndoRecord*);
 template void printThinkingLine<8>(const Engine<8>&, int, int, int);

@@ -1,9 +1,12 @@
 // The think driver: iterative deepening over the root moves under a time budget, with an
 // aspiration window of +-ASPIRATION_MARGIN around the previous iteration's score, then the
-// "move" line and the move played. Iteration 1 always runs to its end, so a position with a
-// legal move always gets an answer; later iterations share the budget from the think's start.
-// The engine's poll hook, when set, can end the think early from iteration 2 on ("move
-// now"): the move is then the best one found so far, as when the budget runs out.
+// "move" line and the move played. Later iterations share the budget from the think's
+// start; iteration 1 has no budget of its own and always runs to its end unless the
+// engine's poll hook stops it. The poll hook, when set, is asked at every clock check of
+// every iteration and once more right after iteration 1: when it stops the search, the
+// result is the best move found so far (the first root move when none has a score yet),
+// as when the budget runs out. What a stop from the input means beyond that (a move now,
+// or a search to be dropped) is the front end's business.
 #pragma once
 
 #include <cstdint>
@@ -17,16 +20,32 @@ namespace tessark {
 constexpr int ASPIRATION_MARGIN = 10;
 constexpr int32_t FIRST_ITERATION_SPAN = 0x3FFFFFFF;
 
+// How far a search has come, for a front end that looks at it while it runs (from its
+// poll hook) or afterwards.
+struct SearchProgress {
+  int depth = 0;                        // the iteration running, or the last one once it has ended
+  bool firstIterationDone = false;      // iteration 1 has run to its end
+  const RootMove* rootMoves = nullptr;  // the root list in the order of the iteration running;
+                                        // null once the search has ended
+  int count = 0;                        // the number of root moves
+};
+
 // The iterative deepening alone: searches the engine's position under the budget (and
 // engine.maxIterations), tells `report` of every root improvement, and returns the best move
 // found (0 when the position has no legal move). It prints nothing and plays nothing, so
 // every front end (a game's think, analysis, another protocol) runs the very same search.
+// With `progress`, keeps it up to date.
 template <int W>
-Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> report);
+Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> report,
+                    SearchProgress* progress = nullptr);
 
-// A game's think: searchBestMove with the thinking lines printed, then the "move" line and
-// the move played. Returns the move played (0 when there is none) and, with `played`, fills
-// its undo record.
+// Writes the "move" line for `move` and plays it on the engine's position, filling
+// `played` when given.
+template <int W>
+void playMove(Engine<W>& engine, Move move, UndoRecord* played = nullptr);
+
+// A game's think: searchBestMove with the thinking lines printed, then the move played by
+// playMove. Returns the move played (0 when there is none).
 template <int W>
 Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played = nullptr);
 

@@ -75,8 +75,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Each input starts from the positions and modes of a fresh "new"; the search tables
-  // carry over from earlier inputs, as they do from game to game.
+  // Each input starts from the positions and modes of a fresh "new" (out of analysis
+  // mode); the search tables carry over from earlier inputs, as they do from game to game.
+  loop->handleLine("exit");
   loop->handleLine("new");
   loop->handleLine("time 100000");
   loop->normalEngine().maxIterations = 1;

@@ -26,7 +26,7 @@ struct Engine {
   int32_t clockCheckCounter = 0;
   int32_t deadlineTick = 0;
   bool stopFlag = false;
-  // Depth cap of the think's iteration loop; only benchmarks and tests set it.
+  // Depth cap of the think's iteration loop: "sd" lowers it for a search, benchmarks and tests set it.
   int maxIterations = MAX_ITERATIONS;
   // Asked at every clock check when set (the command loop sets it to look for "move now"):
   // true stops the search as a passed deadline does. Unset for benchmarks and tests.

@@ -31,8 +31,9 @@ TEST(MoveNow, AQuestionMarkDuringAThinkPlaysTheMoveAndTheQueuedLinesFollowInOrde
   EngineChild child;
   ASSERT_TRUE(child.send(std::string("setboard ") + MIDDLE_GAME + "\n" + LONG_BUDGET + "go\n"));
   ASSERT_TRUE(child.readUntil("\n", 60)) << "no thinking line";
-  // Lines that arrive during the think wait for it; only the "?" among them acts at once.
-  ASSERT_TRUE(child.send("perft 1\nforce\nperft 2\n?\n"));
+  // Lines that arrive during the think and leave the game alone wait for it; only the "?"
+  // among them acts at once.
+  ASSERT_TRUE(child.send("perft 1\notim 5000\nperft 2\n?\n"));
   ASSERT_TRUE(child.readUntil("move ", 60)) << child.output();
   const std::string move = playedMove(child.output());
   ASSERT_TRUE(child.send("perft 1\nquit\n"));
@@ -58,6 +59,93 @@ TEST(MoveNow, AQuestionMarkAlreadyWaitingEndsTheThinkAfterItsFirstIteration) {
   const auto fresh =
       runEngine(std::string("setboard ") + MIDDLE_GAME + "\nforce\n" + playedMove(run.output) + "\nperft 1\nquit\n");
   EXPECT_EQ(after, fresh.output);
+}
+
+// The output without its thinking lines.
+std::string withoutThinking(const std::string& output) {
+  std::string result;
+  for (const std::string& line : tessark::test::splitLines(output))
+    if (line.rfind("    ", 0) != 0) result += line + "\n";
+  return result;
+}
+
+// A command that changes the game, or "quit", ends a think on the engine's own move without
+// a move once it arrives during the think; then it takes effect as after any think.
+TEST(NoStaleMove, AGameChangingCommandDuringAThinkEndsItWithoutAMove) {
+  const std::string setup = std::string("setboard ") + MIDDLE_GAME + "\n" + LONG_BUDGET;
+  const char* const table[] = {"new",
+                               "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+                               "variant capablanca",
+                               "force",
+                               "undo",
+                               "remove",
+                               "white",
+                               "black",
+                               "edit"};
+  for (const char* command : table) {
+    SCOPED_TRACE(command);
+    EngineChild child;
+    // After a move of the opponent's, so that "undo" and "remove" have moves to take back.
+    ASSERT_TRUE(child.send(setup + "force\nc4d5\nwhite\nblack\ne6d5\n"));
+    ASSERT_TRUE(child.readUntil("\n", 60)) << "no thinking line";
+    ASSERT_TRUE(child.send(std::string(command) + "\nperft 1\nquit\n"));
+    EXPECT_EQ(child.waitForExit(60), 0);
+    child.readUntil(std::string(1, '\0'), 1);
+    // What a fresh engine answers to the command in the position the think began in.
+    const auto fresh = runEngine(setup + "force\nc4d5\ne6d5\n" + command + "\nperft 1\nquit\n");
+    EXPECT_EQ(withoutThinking(child.output()), fresh.output);
+  }
+  // "quit" ends the program at once.
+  EngineChild child;
+  ASSERT_TRUE(child.send(setup + "go\n"));
+  ASSERT_TRUE(child.readUntil("\n", 60)) << "no thinking line";
+  ASSERT_TRUE(child.send("quit\n"));
+  EXPECT_EQ(child.waitForExit(60), 0);
+  child.readUntil(std::string(1, '\0'), 1);
+  EXPECT_EQ(withoutThinking(child.output()), "");
+}
+
+// Written before the think began, the same commands wait for its end, as they always have.
+TEST(NoStaleMove, GameChangingCommandsWrittenAheadWaitForTheMove) {
+  for (const char* command : {"new", "force", "undo", "quit"}) {
+    SCOPED_TRACE(command);
+    const auto run =
+        runEngine(std::string("setboard ") + MIDDLE_GAME + "\ntime 0\ngo\n" + command + "\nperft 1\nquit\n");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(playedMove(run.output), "") << run.output;
+  }
+}
+
+// Iteration 1 in a crowded 10-wide position takes minutes; the input is heard in it too.
+TEST(NoStaleMove, TheFirstIterationListensToo) {
+  constexpr const char* CROWDED = "ccccckcccc/aaaaaaaaaa/qqqqqqqqqq/10/10/QQQQQQQQQQ/AAAAAAAAAA/CCCCCKCCCC w - - 0 1";
+  const std::string setup = std::string("variant capablanca\nsetboard ") + CROWDED + "\ntime 2750\ngo\n";
+  struct Case {
+    const char* command;
+    bool moves;
+  };
+  for (const Case c : {Case{"?", true}, Case{"new", false}, Case{"quit", false}}) {
+    SCOPED_TRACE(c.command);
+    EngineChild child;
+    ASSERT_TRUE(child.send(setup));
+    // The think is under way (no line yet: iteration 1 prints its first line when its
+    // first root move is done).
+    ASSERT_FALSE(child.readUntil("\n", 0.3)) << child.output();
+    ASSERT_TRUE(child.send(std::string(c.command) + "\nperft 1\nquit\n"));
+    EXPECT_EQ(child.waitForExit(60), 0);
+    child.readUntil(std::string(1, '\0'), 1);
+    const std::string move = playedMove(child.output());
+    if (!c.moves) {
+      EXPECT_EQ(move, "") << child.output();
+      continue;
+    }
+    // The move is legal in the position.
+    ASSERT_NE(move, "") << child.output();
+    const auto check =
+        runEngine(std::string("variant capablanca\nsetboard ") + CROWDED + "\nforce\n" + move + "\nperft 1\nquit\n");
+    EXPECT_EQ(check.output.find("Illegal"), std::string::npos) << move;
+    EXPECT_EQ(withoutThinking(child.output()), "move " + move + "\n" + check.output);
+  }
 }
 
 // The depth of the last thinking line before "move".

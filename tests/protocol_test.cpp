@@ -65,7 +65,9 @@ TEST(Protocol, ProtoverWritesTheFourFeatureLinesOnly) {
       "feature setboard=1\n"
       "feature done=1\n";
   EXPECT_EQ(converse("protover 2\nquit\n"), features);
-  EXPECT_EQ(converse("xboard\nprotover 2\naccepted setboard\naccepted done\nquit\n"), features);
+  // The interface's replies to the feature lines are no commands of the engine's.
+  EXPECT_EQ(converse("xboard\nprotover 2\naccepted setboard\naccepted done\nquit\n"),
+            features + illegal("accepted") + illegal("accepted"));
 }
 
 // Every line is followed by "perft 1": its count shows the loop went on and that the
@@ -85,12 +87,11 @@ TEST(Protocol, WordsThatAreNoCommandAreIllegalMovesAndCommandsAreSilent) {
       {"QUIT", illegal("QUIT")},
       {"PERFT 1", illegal("PERFT")},
       {"E2E4", illegal("E2E4")},
-      {"analyze", illegal("analyze")},
-      {"exit", illegal("exit")},
+      {"exit", ""},
       {"usermove e2e4", illegal("usermove")},
       {"??", illegal("??")},
-      {"accepted setboard", ""},
-      {"rejected usermove", ""},
+      {"accepted setboard", illegal("accepted")},
+      {"rejected usermove", illegal("rejected")},
       {"computer", ""},
       {"random", ""},
       {"post", ""},
@@ -102,13 +103,14 @@ TEST(Protocol, WordsThatAreNoCommandAreIllegalMovesAndCommandsAreSilent) {
       {"rating 2100 1800", ""},
       {"ics -", ""},
       {"draw", ""},
-      {"bk", ""},
+      {"bk", " Tessark has no opening book.\n\n"},
       {"pause", ""},
       {"resume", ""},
       {"sd 4", ""},
       {"nps 1000", ""},
       {"hint", ""},
       {"?", ""},
+      {".", ""},
       {"undo", ""},
       {"remove", ""},
       {"st 5", ""},

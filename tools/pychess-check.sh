@@ -1,7 +1,10 @@
 #!/bin/sh
 # Plays Tessark in PyChess under a virtual display: Tessark (white) against Fairy-Max
 # (black), both xboard engines, in a game of 1 minute a side ("timed") or in PyChess's
-# default "Untimed" game ("untimed"). Works in a scratch HOME: writes PyChess's
+# default "Untimed" game ("untimed"); or ("analysis") Tessark as PyChess's analyser, its
+# hint and spy engine, in a 1-minute game of a person (white, who plays e2e4 with the
+# mouse after 20 seconds) against Fairy-Max: PyChess starts analysers only in games with
+# a person. Works in a scratch HOME: writes PyChess's
 # engines.json with the two engines (as Edit -> Engines would), lets PyChess check them
 # once, sets the New Game dialog's players and time control in PyChess's config, then
 # starts PyChess again, opens Game -> New Game (Ctrl+N) and starts the game (Enter).
@@ -9,8 +12,8 @@
 # OUT/pychess-MODE-*.png, and prints what Tessark was sent and sent back, its time per
 # move and the warnings PyChess logged.
 #
-#   tools/pychess-check.sh [timed|untimed] [OUT] [SECONDS]
-# SECONDS: how long to watch the game (default 150 timed, 60 untimed).
+#   tools/pychess-check.sh [timed|untimed|analysis] [OUT] [SECONDS]
+# SECONDS: how long to watch the game (default 150 timed, 60 untimed and analysis).
 # Needs pychess, fairymax, Xvfb, xdotool, ImageMagick's import, python3, and the engine
 # built in build/. Runs on a display of its own (PYCHESS_DISPLAY, else the first free one).
 set -eu
@@ -18,8 +21,8 @@ mode=${1:-timed}
 out=${2:-/tmp/pychess-check}
 case $mode in
   timed) watch=${3:-150} ;;
-  untimed) watch=${3:-60} ;;
-  *) echo "mode: timed or untimed" >&2; exit 2 ;;
+  untimed|analysis) watch=${3:-60} ;;
+  *) echo "mode: timed, untimed or analysis" >&2; exit 2 ;;
 esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 engine=$here/build/tessark
@@ -83,15 +86,32 @@ sleep 1; kill $pc; wait $pc 2>/dev/null || true; pc=
 
 # The New Game dialog keeps its choices in the config's General section; its player lists
 # are "Human Being", then the engines by name.
-timed=0
-[ "$mode" = timed ] && timed=1
-python3 - "$conf" "$timed" <<'EOF'
+timed=1
+[ "$mode" = untimed ] && timed=0
+python3 - "$conf" "$timed" "$mode" <<'EOF'
 import configparser, json, sys
-conf, timed = sys.argv[1], int(sys.argv[2])
-names = sorted((x["name"] for x in json.load(open(conf + "/engines.json"))), key=str.lower)
+conf, timed, mode = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+engines = json.load(open(conf + "/engines.json"))
+names = sorted((x["name"] for x in engines), key=str.lower)
 c = configparser.RawConfigParser(default_section="General")
 c.read(conf + "/config")
-for key, value in (("whitePlayerCombobox", names.index("Tessark") + 1),
+white = "Tessark"
+if mode == "analysis":
+    # PyChess takes an xboard engine as an analyser only when its entry says "analyze",
+    # which it sets from a "feature analyze=1" line: Tessark sends four feature lines
+    # without it (analyze=1 is the protocol's default), so the entry is marked here, as a
+    # person would edit engines.json.
+    for x in engines:
+        if x["name"] == "Tessark":
+            x["analyze"] = True
+    json.dump(engines, open(conf + "/engines.json", "w"), indent=1)
+    # The hint and spy analysers are named by the engine's md5 (as the preferences keep it).
+    md5 = next(x["md5"] for x in engines if x["name"] == "Tessark")
+    for key, value in (("analyzer_check", True), ("inv_analyzer_check", True), ("hint_mode", True), ("spy_mode", True),
+                       ("ana_combobox", md5), ("inv_ana_combobox", md5)):
+        c.set("General", key, str(value))
+    white = None
+for key, value in (("whitePlayerCombobox", names.index(white) + 1 if white else 0),
                    ("blackPlayerCombobox", names.index("Fairy-Max") + 1),
                    ("playNormalRadio", 1), ("notimeRadio", 1 - timed), ("blitzRadio", timed),
                    ("rapidRadio", 0), ("normalRadio", 0), ("classicalRadio", 0),
@@ -109,6 +129,13 @@ shot() { import -window root "$out/pychess-$mode-$1.png"; }
 xdotool key ctrl+n; sleep 2; shot 0-new-game
 xdotool key Return
 sleep 20; shot 1-after-20s
+if [ "$mode" = analysis ]; then
+  # e2 to e4 on PyChess's board (its squares from a screenshot of this window size).
+  xdotool mousemove 426 534 click 1; sleep 0.5; xdotool mousemove 426 416 click 1
+  # The Hints panel, below the board, in front of the Engines panel.
+  sleep 2; xdotool mousemove 60 645 click 1
+  sleep 13; shot 1-after-e2e4
+fi
 sleep $((watch - 20 > 0 ? watch - 20 : 0)); shot 2-end
 kill $pc; wait $pc 2>/dev/null || true; pc=
 log=$out/pychess-$mode.log

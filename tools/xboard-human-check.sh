@@ -102,7 +102,7 @@ key ctrl+x; sleep 2; shot 2-retracted
 move d2d4; sleep 2; key ctrl+m; sleep 2; shot 3-other-move
 mark "$(date +%s.%N) $third (engine thinks), New Game during the think, at once e2e4"
 move $third; sleep 2; key ctrl+n; sleep 0.3; move e2e4; sleep 1; shot 4-new-game-move
-mark "$(date +%s.%N) wait for the engine's reply to e2e4 (its think of the old game ends first)"
+mark "$(date +%s.%N) wait for the engine's reply to e2e4 (the abandoned think sent no move)"
 sleep 30; shot 5-reply
 mark "$(date +%s.%N) Move Now with nothing to cut (person to move)"
 key ctrl+m; sleep 1
