@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -39,7 +40,10 @@ bool isThinkingLine(const std::string& line) { return line.rfind("    ", 0) == 0
 std::string withField(const std::string& line, size_t blank, const char* mark) {
   std::istringstream in(line);
   std::string field, result;
-  for (size_t i = 0; in >> field; ++i) result += (i > 0 ? " " : "") + (i == blank ? std::string(mark) : field);
+  for (size_t i = 0; in >> field; ++i) {
+    if (i > 0) result += ' ';
+    result += i == blank ? std::string_view(mark) : std::string_view(field);
+  }
   return result;
 }
 
