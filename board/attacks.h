@@ -222,14 +222,15 @@ inline int16_t sliderLines(const Position<W>& pos) {
   return int16_t(lines);
 }
 
-// Whether the side to move is in check, remembered in the position until it changes. After
+// Whether the side to move is in check, noted in the position (checkState) until a move
+// changes it, so that the test runs once per position however often it is asked. After
 // a move made from a position where the side to move was not in check, whatever attacks its
 // king now stands on a square the move changed or looks through one: the pieces that arrived
 // may attack it, and a line through a square that was left may have opened onto it, so only
 // those lines are looked at. Otherwise, when the slider lines are known, only their rays can
 // hold a checking slider.
 template <int W>
-inline bool sideToMoveInCheck(const Position<W>& pos) {
+inline bool sideToMoveInCheck(Position<W>& pos) {
   if (pos.checkState == CHECK_UNKNOWN) {
     const int side = pos.sideToMove, king = pos.kingSquare[side];
     unsigned rays = uint16_t(pos.sliderLines) & 0xFFu;  // SLIDER_LINES_UNKNOWN has every bit set

@@ -99,15 +99,13 @@ inline bool leavesKingAttacked(const Position<W>& pos, const UndoRecord& undo, i
 // changes, which every scope writes: with scope FULL the hash, the square sets, the piece
 // list, the material sums, the castling rights, the clock and the en-passant square; with
 // scope BOARD none of it (see MakeScope), and every member below is then empty. makeMove
-// calls them beside its board writes, so these members are all the scopes differ in.
-template <int W, int S, MakeScope M>
+// and unmakeMove call them beside their board writes, so these members are all the scopes
+// differ in. Keeper holds what does not depend on the side that moves, and all that unmake
+// needs; SideKeeper adds the rest of make's.
+template <int W, MakeScope M>
 struct Keeper {
   static constexpr bool KEEPS = M == MakeScope::FULL;
-  static constexpr int SIGN = S == WHITE ? 1 : -1;
   Position<W>& pos;
-  // The key is built in a local and stored once (store): board writes would otherwise
-  // force it back to memory after every change.
-  uint64_t hash;
 
   [[gnu::always_inline]] void save(UndoRecord& undo) const {
     if constexpr (KEEPS) {
@@ -122,6 +120,68 @@ struct Keeper {
     if constexpr (KEEPS)
       if (pos.historyCount < HISTORY_CAPACITY) pos.history[pos.historyCount++] = pos.hash;
   }
+  [[gnu::always_inline]] void listRemove(int square) {
+    if constexpr (KEEPS) removeFromPieceList(pos, square);
+  }
+  [[gnu::always_inline]] void listAppend(int square) {
+    if constexpr (KEEPS) appendToPieceList(pos, square);
+  }
+  [[gnu::always_inline]] void clockReset() {
+    if constexpr (KEEPS) pos.halfmoveClock = 0;
+  }
+
+  // Unmake: the scalars, the node facts and the occupied sets as they were before the move.
+  [[gnu::always_inline]] void restore(const UndoRecord& undo) {
+    if constexpr (KEEPS) {
+      copyPart(scalarsOf(pos), undo.scalars);
+      copyPart(nodeFactsOf(pos), undo.facts);
+      std::memcpy(pos.occupied, undo.occupied, sizeof pos.occupied);
+    }
+  }
+  // Unmake of a quiet move of piece p from `from` to `to`: replayed backwards, its changes
+  // would append `from` and remove `to`, which leaves `from` in the slot `to` had, so
+  // `from` takes that slot directly.
+  [[gnu::always_inline]] void movedBack(int from, PieceCode p, int to) {
+    if constexpr (KEEPS) {
+      const int slot = pos.pieceIndex[to];
+      pos.pieceList[slot] = from;
+      pos.pieceIndex[from] = slot;
+      pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from) | squareBit<W>(to);
+    }
+  }
+  // What the target of a quiet move held before it, given the code the record holds: nothing
+  // after a full make, whose quiet moves capture nothing; after a board-only make, the
+  // record's code, which may be a plain capture's victim.
+  [[gnu::always_inline]] PieceCode quietTargetBefore(PieceCode recorded) const {
+    return KEEPS ? PieceCode(0) : recorded;
+  }
+  // Unmake of one recorded change, before the board takes it back: `square` goes back to
+  // `old` from what it holds now. The squares of the changes are distinct; an empty code's
+  // set is the spare entry.
+  [[gnu::always_inline]] void changedBack(int square, PieceCode old) {
+    if constexpr (KEEPS) {
+      pos.pieces[pieceSetOf(pos.board[square])] ^= squareBit<W>(square);
+      pos.pieces[pieceSetOf(old)] ^= squareBit<W>(square);
+      if ((pos.board[square] != 0) != (old != 0)) {
+        if (old != 0)
+          appendToPieceList(pos, square);
+        else
+          removeFromPieceList(pos, square);
+      }
+    }
+  }
+};
+
+// The members of make that depend on the side S that moves.
+template <int W, int S, MakeScope M>
+struct SideKeeper : Keeper<W, M> {
+  using Keeper<W, M>::KEEPS;
+  using Keeper<W, M>::pos;
+  static constexpr int SIGN = S == WHITE ? 1 : -1;
+  // The key is built in a local and stored once (store): board writes would otherwise
+  // force it back to memory after every change.
+  uint64_t hash;
+
   // The new position: nothing known about it yet but that the mover will not stand in check
   // once the move is accepted; the other side to move; no en-passant square; the rights a
   // rook leaving its corner takes along.
@@ -176,12 +236,6 @@ struct Keeper {
       pos.pieceMaterial += pieceValue[kind];
     }
   }
-  [[gnu::always_inline]] void listRemove(int square) {
-    if constexpr (KEEPS) removeFromPieceList(pos, square);
-  }
-  [[gnu::always_inline]] void listAppend(int square) {
-    if constexpr (KEEPS) appendToPieceList(pos, square);
-  }
   // The clock after a move of a pawn from `from` to `to` (and the en-passant square after a
   // double push), or of another piece.
   [[gnu::always_inline]] void clockAfter(int kind, int from, int to) {
@@ -193,9 +247,6 @@ struct Keeper {
         hash ^= zobrist<W>.enPassantFile[geometry<W>.squareCoords[to].file];
       }
     }
-  }
-  [[gnu::always_inline]] void clockReset() {
-    if constexpr (KEEPS) pos.halfmoveClock = 0;
   }
   [[gnu::always_inline]] void store() {
     if constexpr (KEEPS) pos.hash = hash;
@@ -230,8 +281,8 @@ template <int W, int S, MakeScope M>
 bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
   assert(pos.sideToMove == S);
-  constexpr bool keeps = Keeper<W, S, M>::KEEPS;
-  Keeper<W, S, M> keep{pos, pos.hash ^ zobrist<W>.blackToMove};
+  constexpr bool keeps = Keeper<W, M>::KEEPS;
+  SideKeeper<W, S, M> keep{{pos}, pos.hash ^ zobrist<W>.blackToMove};
   keep.save(undo);
   if constexpr (keeps)
     if (move == 0) return pass(pos, undo, keep.hash);
@@ -348,43 +399,22 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
 
 template <int W, MakeScope M>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
-  constexpr bool full = M == MakeScope::FULL;
   assert(undo.changeCount >= 0 && undo.changeCount <= 4);
-  if constexpr (full) {
-    copyPart(scalarsOf(pos), undo.scalars);
-    copyPart(nodeFactsOf(pos), undo.facts);
-    std::memcpy(pos.occupied, undo.occupied, sizeof pos.occupied);
-  }
+  Keeper<W, M> keep{pos};
+  keep.restore(undo);
   const SquareChange* c = undo.changes;
   if (undo.quiet) {
-    // (from, piece) then (to, empty): replayed backwards, `from` is appended and `to`
-    // removed, which leaves `from` in the slot `to` had. Done so directly. (After a
-    // board-only make `to` may have held a victim, which goes back.)
-    if constexpr (full) {
-      const int slot = pos.pieceIndex[c[1].square];
-      pos.pieceList[slot] = c[0].square;
-      pos.pieceIndex[c[0].square] = slot;
-      pos.pieces[pieceSetOf(c[0].oldCode)] ^= squareBit<W>(c[0].square) | squareBit<W>(c[1].square);
-    }
+    // changes[0] is (from, piece), changes[1] (to, what it held).
+    keep.movedBack(c[0].square, c[0].oldCode, c[1].square);
     pos.board[c[0].square] = c[0].oldCode;
-    pos.board[c[1].square] = full ? PieceCode(0) : c[1].oldCode;
+    pos.board[c[1].square] = keep.quietTargetBefore(c[1].oldCode);
     assert(positionIsConsistent(pos));
     return;
   }
   for (int i = 0; i < undo.changeCount; ++i) {
     const int square = undo.changes[i].square;
     const PieceCode old = undo.changes[i].oldCode;
-    if constexpr (full) {
-      // The squares of the changes are distinct; empty ones touch the spare entry.
-      pos.pieces[pieceSetOf(pos.board[square])] ^= squareBit<W>(square);
-      pos.pieces[pieceSetOf(old)] ^= squareBit<W>(square);
-      if ((pos.board[square] != 0) != (old != 0)) {
-        if (old != 0)
-          appendToPieceList(pos, square);
-        else
-          removeFromPieceList(pos, square);
-      }
-    }
+    keep.changedBack(square, old);
     pos.board[square] = old;
     if (kindOf(old) == KING) pos.kingSquare[colourOf(old)] = square;
   }

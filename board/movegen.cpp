@@ -98,7 +98,7 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
 // Rights stand for a king on its start square; the test matters only once a king has been
 // taken (possible from a set-up where the side not to move stands in check).
 template <int W, int s>
-inline Move* addCastlingMoves(const Position<W>& pos, Move* o) {
+inline Move* addCastlingMoves(Position<W>& pos, Move* o) {
   const int rights = pos.castlingRights[s];
   if (rights == 0) return o;
   const int k = pos.kingSquare[s];
@@ -202,7 +202,7 @@ inline Move* addPieceMoves(const Position<W>& pos, int ep, int p, Move* o) {
 // Each piece writes straight into out while a whole piece's moves surely fit, and
 // otherwise into scratch, from where only what fits is kept.
 template <int W, int s>
-int generateInListOrder(const Position<W>& pos, Move* out) {
+int generateInListOrder(Position<W>& pos, Move* out) {
   const int ep = enPassantTarget(pos);
   pos.sliderLines = sliderLines(pos);
   // The squares of side s's pieces in list order, gathered without a branch per piece.
@@ -314,7 +314,7 @@ inline Move* addPawnMovesBySets(const Position<W>& pos, SquareBits<W> pawns, Mov
 // may write) is thrown away. Once it has, each piece writes from the start of the list
 // again, so that no write leaves the buffer.
 template <int W, int s, bool capturesOnly, bool noteFacts>
-int generateByKind(const Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
+int generateByKind(Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
   using Bits = SquareBits<W>;
   constexpr int ROOM = MOVE_LIST_CAPACITY - 1;
   static_assert(PLAIN_PAWN_MOVES * Board<W>::N <= ROOM);
@@ -378,7 +378,7 @@ int generateByKind(const Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
 }
 
 template <int W, bool capturesOnly>
-int generateByKindOrFallBack(const Position<W>& pos, Move* out) {
+int generateByKindOrFallBack(Position<W>& pos, Move* out) {
   KindMoveFacts<W> facts;
   const int count = pos.sideToMove == WHITE ? generateByKind<W, WHITE, capturesOnly, false>(pos, out, facts)
                                             : generateByKind<W, BLACK, capturesOnly, false>(pos, out, facts);
@@ -390,17 +390,17 @@ int generateByKindOrFallBack(const Position<W>& pos, Move* out) {
 }  // namespace
 
 template <int W, int s>
-int generateMovesAs(const Position<W>& pos, Move* out) {
+int generateMovesAs(Position<W>& pos, Move* out) {
   return generateInListOrder<W, s>(pos, out);
 }
 
 template <int W>
-int generateMoves(const Position<W>& pos, Move* out) {
+int generateMoves(Position<W>& pos, Move* out) {
   return pos.sideToMove == WHITE ? generateMovesAs<W, WHITE>(pos, out) : generateMovesAs<W, BLACK>(pos, out);
 }
 
 template <int W>
-int generateTacticalMoves(const Position<W>& pos, Move* out) {
+int generateTacticalMoves(Position<W>& pos, Move* out) {
   const int all = generateMoves(pos, out);
   int kept = 0;
   for (int i = 0; i < all; ++i)
@@ -409,29 +409,29 @@ int generateTacticalMoves(const Position<W>& pos, Move* out) {
 }
 
 template <int W>
-int generateMovesByKind(const Position<W>& pos, Move* out) {
+int generateMovesByKind(Position<W>& pos, Move* out) {
   return generateByKindOrFallBack<W, false>(pos, out);
 }
 
 template <int W>
-int generateTacticalMovesByKind(const Position<W>& pos, Move* out) {
+int generateTacticalMovesByKind(Position<W>& pos, Move* out) {
   return generateByKindOrFallBack<W, true>(pos, out);
 }
 
 template <int W, int s>
-int generateMovesByKindAs(const Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
+int generateMovesByKindAs(Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
   return generateByKind<W, s, false, true>(pos, out, facts);
 }
 
-#define TESSARK_INSTANTIATE(W)                                                                \
-  template int generateMovesAs<W, WHITE>(const Position<W>&, Move*);                          \
-  template int generateMovesAs<W, BLACK>(const Position<W>&, Move*);                          \
-  template int generateMovesByKindAs<W, WHITE>(const Position<W>&, Move*, KindMoveFacts<W>&); \
-  template int generateMovesByKindAs<W, BLACK>(const Position<W>&, Move*, KindMoveFacts<W>&); \
-  template int generateMoves<W>(const Position<W>&, Move*);                                   \
-  template int generateTacticalMoves<W>(const Position<W>&, Move*);                           \
-  template int generateMovesByKind<W>(const Position<W>&, Move*);                             \
-  template int generateTacticalMovesByKind<W>(const Position<W>&, Move*);
+#define TESSARK_INSTANTIATE(W)                                                          \
+  template int generateMovesAs<W, WHITE>(Position<W>&, Move*);                          \
+  template int generateMovesAs<W, BLACK>(Position<W>&, Move*);                          \
+  template int generateMovesByKindAs<W, WHITE>(Position<W>&, Move*, KindMoveFacts<W>&); \
+  template int generateMovesByKindAs<W, BLACK>(Position<W>&, Move*, KindMoveFacts<W>&); \
+  template int generateMoves<W>(Position<W>&, Move*);                                   \
+  template int generateTacticalMoves<W>(Position<W>&, Move*);                           \
+  template int generateMovesByKind<W>(Position<W>&, Move*);                             \
+  template int generateTacticalMovesByKind<W>(Position<W>&, Move*);
 TESSARK_INSTANTIATE(8)
 TESSARK_INSTANTIATE(10)
 #undef TESSARK_INSTANTIATE

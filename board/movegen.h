@@ -10,6 +10,9 @@
 //    kind, each piece's targets from the attack layer, then the other pawns one by one, the
 //    king and castling. Runs of pieces of one kind keep the branches of generation
 //    predictable from one node to the next.
+// Both note in the position what they find out about its king on their way: its slider lines
+// (Position::sliderLines), which makeMove's legality test reads, and, when castling is to be
+// tested, whether it stands in check (sideToMoveInCheck). So they take the position to write.
 #pragma once
 
 #include "board/position.h"
@@ -23,23 +26,23 @@ namespace tessark {
 // that keeps the first MOVE_LIST_CAPACITY of them. Entries past the returned number, within
 // that room, may be overwritten with candidates that did not count.
 template <int W>
-int generateMoves(const Position<W>& pos, Move* out);
+int generateMoves(Position<W>& pos, Move* out);
 
 // generateMoves when the caller knows that s is the side to move.
 template <int W, int s>
-int generateMovesAs(const Position<W>& pos, Move* out);
+int generateMovesAs(Position<W>& pos, Move* out);
 
 // The moves of generateMoves that are not quiet (captures, en passant, promotions and
 // castling), in the order generateMoves gives them.
 template <int W>
-int generateTacticalMoves(const Position<W>& pos, Move* out);
+int generateTacticalMoves(Position<W>& pos, Move* out);
 
 // The moves of generateMoves and of generateTacticalMoves (the quiescence search's moves),
 // kind by kind (see above).
 template <int W>
-int generateMovesByKind(const Position<W>& pos, Move* out);
+int generateMovesByKind(Position<W>& pos, Move* out);
 template <int W>
-int generateTacticalMovesByKind(const Position<W>& pos, Move* out);
+int generateTacticalMovesByKind(Position<W>& pos, Move* out);
 
 // What generation kind by kind can tell about the moves it wrote, noted on its way at the
 // cost of a few instructions a piece instead of a pass over the moves afterwards.
@@ -60,6 +63,6 @@ struct KindMoveFacts {
 // holding nothing of use, for a position whose moves might not all fit: which ones
 // generateMoves keeps then depends on its order.
 template <int W, int s>
-int generateMovesByKindAs(const Position<W>& pos, Move* out, KindMoveFacts<W>& facts);
+int generateMovesByKindAs(Position<W>& pos, Move* out, KindMoveFacts<W>& facts);
 
 }  // namespace tessark

@@ -36,14 +36,14 @@ struct PositionScalars {
 struct NodeFacts {
   // Whether the side to move is in check, once somebody has asked: CHECK_UNKNOWN, 0 or 1
   // (see sideToMoveInCheck).
-  mutable int8_t checkState;
+  int8_t checkState;
   // 1 when the side not to move is known not to stand in check: makeMove accepts a move
   // only when it leaves the mover's king unattacked. 0 when not known (a set-up position).
   int8_t opponentSafe;
   // The directions from the side to move's king square along which an enemy slider that
   // moves that way stands somewhere, blockers or not (bit d for direction d, see
   // lineDirection), or SLIDER_LINES_UNKNOWN. Move generation notes it on its way.
-  mutable int16_t sliderLines;
+  int16_t sliderLines;
   // The move that led here, when the side to move was known not to stand in check before
   // it; else 0. Only the squares that move changed can then give check.
   Move checkMove;

@@ -30,7 +30,7 @@ using test::squareAt;
 
 // The generated moves as space-separated text, optionally only those from one square.
 template <int W>
-std::string listText(const Engine<W>& engine, int from = -1) {
+std::string listText(Engine<W>& engine, int from = -1) {
   std::string out;
   for (Move m : generatedList(engine)) {
     if (from >= 0 && Board<W>::from(m) != from) continue;
@@ -232,7 +232,7 @@ TEST(MoveGeneration, CrowdedBoards) {
 
   // So many pieces that the full list might not fit: tactical generation takes the moves
   // that are not quiet from the full list.
-  for (const auto* engine : {pieces.get(), withPawns.get()}) {
+  for (auto* engine : {pieces.get(), withPawns.get()}) {
     std::vector<Move> expected;
     for (const Move m : generatedList(*engine))
       if (!Board<10>::isQuiet(m)) expected.push_back(m);
@@ -324,7 +324,7 @@ TEST(LegalMoves, PinnedPieceAndCheckFiltering) {
 template <int W>
 void expectSliderLines(const char* fen, const char* king, std::vector<const char*> sliders, const char* legal) {
   auto engine = engineAt<W>(fen);
-  const Position<W>& pos = engine->position;
+  Position<W>& pos = engine->position;
   EXPECT_EQ(pos.sliderLines, SLIDER_LINES_UNKNOWN) << fen;
   generatedList(*engine);
   int expected = 0;

@@ -220,7 +220,7 @@ class Game {
   // Tactical generation lists exactly the moves of the full list that are not quiet, in
   // the full list's order, and notes the same slider lines for the legality test.
   void expectTacticalMovesAreTheNonQuietOnes(const std::vector<Move>& moves) {
-    const Position<W>& pos = engine_->position;
+    Position<W>& pos = engine_->position;
     const int16_t lines = pos.sliderLines;
     std::vector<Move> expected;
     for (const Move m : moves)
@@ -235,7 +235,7 @@ class Game {
   // same moves as the non-quiet ones of the full list; both note the same slider lines for
   // the legality test and write nothing past the list's room.
   void expectSameMovesByKind(const std::vector<Move>& moves) {
-    const Position<W>& pos = engine_->position;
+    Position<W>& pos = engine_->position;
     const int16_t lines = pos.sliderLines;
     constexpr Move GUARD = 0xA5A5A5A5u;
     std::vector<Move> all(moves), tactical;

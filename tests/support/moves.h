@@ -43,7 +43,7 @@ std::vector<std::string> moveTexts(const std::vector<Move>& moves) {
 
 // The generated (pseudo-legal) moves, in generation order.
 template <int W>
-std::vector<Move> generatedList(const Engine<W>& engine) {
+std::vector<Move> generatedList(Engine<W>& engine) {
   Move moves[MOVE_LIST_CAPACITY];
   const int count = generateMoves(engine.position, moves);
   return std::vector<Move>(moves, moves + count);
@@ -69,7 +69,7 @@ std::vector<RootMove> rootList(Engine<W>& engine) {
 // The generated move word with the given text, flags included; a test failure and 0 when
 // the generator has no such move.
 template <int W>
-Move generatedMove(const Engine<W>& engine, std::string_view text) {
+Move generatedMove(Engine<W>& engine, std::string_view text) {
   for (Move m : generatedList(engine))
     if (moveText<W>(m) == text) return m;
   ADD_FAILURE() << "no generated move " << text;
