@@ -37,8 +37,7 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
       const int hi = previous + ASPIRATION_MARGIN > SCORE_INFINITE ? SCORE_INFINITE : previous + ASPIRATION_MARGIN;
       score = searchRoot(engine, reported, i, count, rootMoves, lo, hi, report);
       if (score <= lo || score >= hi)
-        score =
-            searchRoot(engine, reported, i, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE, report);
+        score = searchRoot(engine, reported, i, count, rootMoves, -SCORE_INFINITE, SCORE_INFINITE, report);
     }
     if (reported != 0) bestMove = reported;
     if (i == 1) {
