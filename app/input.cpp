@@ -83,4 +83,19 @@ bool LineReader::pollMoveNow() {
   }
 }
 
+bool LineReader::pollLines(LineLook look, void* context, bool wait) {
+  fill(wait && lineLength(scanned_) == 0);
+  for (;;) {
+    const size_t n = lineLength(scanned_);
+    if (n == 0) break;
+    if (look(context, commandText(buffer_ + scanned_, n))) {
+      std::memmove(buffer_ + scanned_, buffer_ + scanned_ + n, end_ - scanned_ - n);
+      end_ -= n;
+    } else {
+      scanned_ += n;
+    }
+  }
+  return !ended_ && end_ < sizeof buffer_;
+}
+
 }  // namespace tessark

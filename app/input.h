@@ -35,6 +35,14 @@ class LineReader {
   // Never waits. True when a "?" line has arrived, which is then removed.
   bool pollMoveNow();
 
+  // Shows `look` each complete line that has arrived and has not been shown yet, in order
+  // (its command text, as nextLine gives it). A line for which `look` returns true is
+  // taken out; the others stay, in order, for nextLine. With `wait`, first waits until
+  // something arrives when there is nothing to show. Returns false once nothing more can
+  // arrive before lines are taken: the input has ended, or the buffer is full.
+  using LineLook = bool (*)(void* context, std::string_view line);
+  bool pollLines(LineLook look, void* context, bool wait);
+
  private:
   // The length of the line starting at `at`, its line feed included, or 0 when the line is
   // not complete yet.
