@@ -1,7 +1,10 @@
 #!/bin/sh
 # Plays Tessark in PyChess under a virtual display: Tessark (white) against Fairy-Max
 # (black), both xboard engines, in a game of 1 minute a side ("timed") or in PyChess's
-# default "Untimed" game ("untimed"). Works in a scratch HOME: writes PyChess's
+# default "Untimed" game ("untimed"); or ("uci") Tessark's UCI program, added to PyChess as
+# a UCI engine, in a timed game against Fairy-Max; or ("uci-human") a person against the
+# UCI program, untimed, with PyChess's hint analysis (the Hints panel) run by the UCI
+# program too: the person's e2e4 is clicked on the board. Works in a scratch HOME: writes PyChess's
 # engines.json with the two engines (as Edit -> Engines would), lets PyChess check them
 # once, sets the New Game dialog's players and time control in PyChess's config, then
 # starts PyChess again, opens Game -> New Game (Ctrl+N) and starts the game (Enter).
@@ -9,20 +12,24 @@
 # OUT/pychess-MODE-*.png, and prints what Tessark was sent and sent back, its time per
 # move and the warnings PyChess logged.
 #
-#   tools/pychess-check.sh [timed|untimed] [OUT] [SECONDS]
-# SECONDS: how long to watch the game (default 150 timed, 60 untimed).
+#   tools/pychess-check.sh [timed|untimed|uci|uci-human] [OUT] [SECONDS]
+# SECONDS: how long to watch the game (default 150 timed and uci, 60 otherwise).
 # Needs pychess, fairymax, Xvfb, xdotool, ImageMagick's import, python3, and the engine
 # built in build/. Runs on a display of its own (PYCHESS_DISPLAY, else the first free one).
 set -eu
 mode=${1:-timed}
 out=${2:-/tmp/pychess-check}
+protocol=xboard analyzer=False
 case $mode in
   timed) watch=${3:-150} ;;
   untimed) watch=${3:-60} ;;
-  *) echo "mode: timed or untimed" >&2; exit 2 ;;
+  uci) watch=${3:-150} protocol=uci ;;
+  uci-human) watch=${3:-60} protocol=uci analyzer=True ;;
+  *) echo "mode: timed, untimed, uci or uci-human" >&2; exit 2 ;;
 esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 engine=$here/build/tessark
+[ "$protocol" = uci ] && engine=$here/build/tessark-uci
 pychess=$(command -v pychess || echo /usr/games/pychess)
 fairymax=$(command -v fairymax || echo /usr/games/fairymax)
 mkdir -p "$out"
@@ -34,7 +41,7 @@ mkdir -p "$conf"
 
 cat >"$conf/engines.json" <<EOF
 [
- {"name": "Tessark", "protocol": "xboard", "protover": 2, "command": "$engine",
+ {"name": "Tessark", "protocol": "$protocol", "protover": 2, "command": "$engine",
   "recheck": true, "country": "unknown", "comment": "", "level": 20},
  {"name": "Fairy-Max", "protocol": "xboard", "protover": 2, "command": "$fairymax",
   "recheck": true, "country": "unknown", "comment": "", "level": 20}
@@ -46,7 +53,7 @@ cat >"$conf/config" <<EOF
 [General]
 show_tip_at_startup = False
 dont_show_externals_at_startup = True
-analyzer_check = False
+analyzer_check = $analyzer
 inv_analyzer_check = False
 mainwindow_x = 0
 mainwindow_y = 0
@@ -84,15 +91,17 @@ sleep 1; kill $pc; wait $pc 2>/dev/null || true; pc=
 # The New Game dialog keeps its choices in the config's General section; its player lists
 # are "Human Being", then the engines by name.
 timed=0
-[ "$mode" = timed ] && timed=1
-python3 - "$conf" "$timed" <<'EOF'
+human=0
+case $mode in timed | uci) timed=1 ;; uci-human) human=1 ;; esac
+python3 - "$conf" "$timed" "$human" <<'EOF'
 import configparser, json, sys
-conf, timed = sys.argv[1], int(sys.argv[2])
+conf, timed, human = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 names = sorted((x["name"] for x in json.load(open(conf + "/engines.json"))), key=str.lower)
 c = configparser.RawConfigParser(default_section="General")
 c.read(conf + "/config")
-for key, value in (("whitePlayerCombobox", names.index("Tessark") + 1),
-                   ("blackPlayerCombobox", names.index("Fairy-Max") + 1),
+for key, value in (("ana_combobox", names.index("Tessark")),
+                   ("whitePlayerCombobox", 0 if human else names.index("Tessark") + 1),
+                   ("blackPlayerCombobox", names.index("Tessark" if human else "Fairy-Max") + 1),
                    ("playNormalRadio", 1), ("notimeRadio", 1 - timed), ("blitzRadio", timed),
                    ("rapidRadio", 0), ("normalRadio", 0), ("classicalRadio", 0),
                    ("ngblitz min", 1), ("ngblitz gain", 0)):
@@ -108,6 +117,13 @@ sleep 10
 shot() { import -window root "$out/pychess-$mode-$1.png"; }
 xdotool key ctrl+n; sleep 2; shot 0-new-game
 xdotool key Return
+if [ "$human" = 1 ]; then
+  # The Hints tab of the bottom panel, then the board of a 1280 x 1000 window: e2 and e4,
+  # White at the bottom.
+  sleep 8; xdotool mousemove 61 645 click 1
+  sleep 4; shot 1-hints
+  xdotool mousemove 423 528 click 1; sleep 0.5; xdotool mousemove 423 416 click 1
+fi
 sleep 20; shot 1-after-20s
 sleep $((watch - 20 > 0 ? watch - 20 : 0)); shot 2-end
 kill $pc; wait $pc 2>/dev/null || true; pc=
@@ -129,7 +145,7 @@ for n, l in enumerate(lines):
 for i, r in enumerate(rows):
     nxt = rows[i + 1] if i + 1 < len(rows) else None
     r.append(nxt is not None and nxt[1] == r[1] and nxt[2] == "" and nxt[3] == r[3] + 1)
-mine = [(t, x, s) for t, who, x, n, s in rows if who == "Tessark" and x]
+mine = [(t, x, s) for t, who, x, n, s in rows if who.startswith("Tessark") and x]
 sent = [(t, x) for t, x, s in mine if s]
 note = re.compile(r"^([\w.]+(\(\))?: |Attaching |/)")
 got = [(t, x) for t, x, s in mine if not s and not note.match(x)]
@@ -137,15 +153,15 @@ coord = re.compile(r"[a-h][1-8][a-h][1-8][qrbn]?")
 kinds = sorted({x.split()[0] for t, x in sent if not coord.fullmatch(x)})
 print("sent to Tessark, besides moves:", " ".join(kinds))
 print("first commands:", " | ".join(x for t, x in sent[:12]))
-moves_out = [(t, x) for t, x in got if x.startswith("move ")]
-think = [x for t, x in got if re.match(r"\s*\d+\S*\s+-?\d+\s+\d+\s+\d+", x)]
-other = [x for t, x in got if not x.startswith(("move ", "feature ")) and x not in think]
-print("Tessark's moves (%d):" % len(moves_out), " ".join(x[5:] for t, x in moves_out))
+moves_out = [(t, x) for t, x in got if x.startswith(("move ", "bestmove "))]
+think = [x for t, x in got if re.match(r"\s*\d+\S*\s+-?\d+\s+\d+\s+\d+", x) or x.startswith("info ")]
+other = [x for t, x in got if not x.startswith(("move ", "bestmove ", "feature ")) and x not in think]
+print("Tessark's moves (%d):" % len(moves_out), " ".join(x.split()[1] for t, x in moves_out))
 print("thinking lines: %d, e.g. %s" % (len(think), think[-1].strip() if think else "-"))
 print("other output of Tessark:", other if other else "none")
 waits = []
 for t, x in moves_out:
-    asked = [u for u, y in sent if u <= t and (coord.fullmatch(y) or y == "go")]
+    asked = [u for u, y in sent if u <= t and (coord.fullmatch(y) or y.split()[0] == "go")]
     if asked:
         waits.append(t - asked[-1])
 if waits:
