@@ -84,9 +84,11 @@ for m in proc sys dev dev/pts; do
   mounted+=("$dir/$m")
 done
 cp /etc/resolv.conf "$dir/etc/resolv.conf"
+missing=""
 for tool in gcc g++ cmake git sudo file; do
-  if chroot "$dir" /bin/sh -c "command -v $tool" >/dev/null 2>&1; then echo "fresh-root: the new root has $tool"; fi
+  chroot "$dir" /bin/sh -c "command -v $tool" >/dev/null 2>&1 || missing="$missing $tool"
 done
+echo "fresh-root: the new root has none of:$missing"
 
 step "the checkout (committed HEAD) cloned into /root/tessark"
 git clone -q --no-hardlinks "$root" "$dir/root/tessark"
