@@ -212,12 +212,7 @@ void UciLoop::setPosition(Engine<W>& engine, std::string_view args) {
   }
   if (hasMoves) moves = args.substr(i);
 
-  Position<W>& saved = *[this] {
-    if constexpr (W == 10)
-      return saved10_.get();
-    else
-      return saved8_.get();
-  }();
+  Position<W>& saved = savedPosition<W>();
   saved = engine.position;
   if (!setupFromFen(engine.position, fen)) {
     infoString({"illegal position: ", fen});

@@ -54,6 +54,14 @@ class UciLoop {
   // The poll hook of both engines during a search: true to stop it.
   bool pollDuringSearch();
 
+  template <int W>
+  Position<W>& savedPosition() {
+    if constexpr (W == 10)
+      return *saved10_;
+    else
+      return *saved8_;
+  }
+
   std::unique_ptr<Engine<10>> engine10_;
   std::unique_ptr<Engine<8>> engine8_;
   // The position before a "position" command, put back when the command is refused.

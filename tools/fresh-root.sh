@@ -60,9 +60,10 @@ finish_step() {
   fi
   step_name=""
 }
-# Runs a command line in the root, as root, in the checkout, with a plain login environment.
+# Runs a command line in the root, as root, in the checkout, with a plain login environment
+# (TESSARK_FRESH_ROOT tells .ci/run not to make a root inside the root).
 in_root() {
-  chroot "$dir" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+  chroot "$dir" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 TESSARK_FRESH_ROOT=1 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games \
     /bin/bash -euo pipefail -c "cd /root/tessark && $1"
 }
