@@ -111,7 +111,9 @@ in_root 'tools/install-deps.sh --package
 
 if [ "$ci" = 1 ]; then
   step "CI: .ci/run"
-  in_root '.ci/run 2>&1 | tail -n 40'
+  # The whole log stays in the root (/root/ci.log); shown here: its stage times, or its end.
+  in_root '.ci/run >/root/ci.log 2>&1 || { tail -n 60 /root/ci.log; exit 1; }
+    sed -n "/^== stage times/,\$p" /root/ci.log'
 fi
 
 finish_step

@@ -297,7 +297,7 @@ if [[ -n "$native_uci" ]]; then
     printf 'position fen 8/8/8 w - - 0 1\nposition fen kk6/8/8/8/8/8/8/7K w - - 0 1\n'
     printf 'setoption name Hash value 16\nsetoption name UCI_Variant value shogi\nsetoption UCI_Variant\n'
     printf '%s\n' "$long_word"
-    printf 'go depth x nodes 5 soon searchmoves e2e4\n'
+    printf 'go depth x nodes 5 soon depth 3 searchmoves e2e4\n'
     printf 'position fen 8/8/8/8/8/5k2/6q1/7K w - - 0 1\ngo depth 5\ngo infinite\nisready\nstop\n'
     printf 'position fen 6k1/8/6K1/8/8/8/8/7R w - - 0 1\ngo depth 6\n'
     printf 'position fen 7k/8/6KQ/8/8/8/8/8 b - - 0 1\ngo depth 4\nquit\n'
