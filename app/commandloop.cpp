@@ -110,25 +110,6 @@ long long readLeadingNumber(std::string_view text) {
   return readNumber(text, i, limit);
 }
 
-// "time": centiseconds left to the think's budget in milliseconds, clamped to 0 .. 2^31-1.
-int32_t timeBudgetFromCentiseconds(long long centiseconds) {
-  // Beyond 1e17 the budget is clamped anyway; below it the product fits in 64 bits.
-  constexpr long long bound = 100000000000000000LL;
-  centiseconds = centiseconds > bound ? bound : centiseconds < -bound ? -bound : centiseconds;
-  const long long budget = centiseconds * 10 / 25 - 100;
-  if (budget < 0) return 0;
-  if (budget > INT32_MAX) return INT32_MAX;
-  return int32_t(budget);
-}
-
-// "st": seconds per move to the think's budget in milliseconds (less FIXED_TIME_MARGIN),
-// clamped to 0 .. 2^31-1.
-int32_t timeBudgetFromSeconds(long long seconds) {
-  if (seconds > (INT32_MAX + 0LL + FIXED_TIME_MARGIN) / 1000) return INT32_MAX;
-  const long long budget = seconds * 1000 - FIXED_TIME_MARGIN;
-  return budget < 0 ? 0 : int32_t(budget);
-}
-
 }  // namespace
 
 void initBoardTables() {

@@ -11,19 +11,11 @@
 #include "app/input.h"
 #include "app/takeback.h"
 #include "app/think.h"
+#include "app/timebudget.h"
 #include "search/engine.h"
 #include "search/root.h"
 
 namespace tessark {
-
-// The think budget until the first "time". Interfaces that keep clocks send "time" before
-// every move; one that plays an untimed game never does, and a think on the old budget of
-// 2000000000 ms never ended. Five seconds a move is what a person waiting at an untimed
-// board accepts, and ample for a sound move.
-constexpr int32_t INITIAL_TIME_BUDGET = 5000;
-// Taken off the "st" time per move: what a think can run past its budget (the last clock
-// check, unwinding the search, writing the move), with room to spare.
-constexpr int32_t FIXED_TIME_MARGIN = 50;
 
 constexpr const char* STANDARD_START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr const char* CAPABLANCA_START = "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1";

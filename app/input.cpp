@@ -67,8 +67,8 @@ void LineReader::markArrived() {
   scanned_ = begin_;
 }
 
-bool LineReader::poll(Judge judge, void* context) {
-  fill(false);
+bool LineReader::poll(Judge judge, void* context, bool wait) {
+  fill(wait && lineLength(scanned_) == 0);
   for (;;) {
     const size_t n = lineLength(scanned_);
     if (n == 0) return false;

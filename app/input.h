@@ -57,9 +57,10 @@ class LineReader {
   // line counts as already there.
   void markArrived();
 
-  // Never waits. Shows `judge` each complete line not passed over since the last mark or
-  // lookAgain, in order, and acts on its verdicts; true when a verdict stopped the look.
-  bool poll(Judge judge, void* context);
+  // Shows `judge` each complete line not passed over since the last mark or lookAgain, in
+  // order, and acts on its verdicts; true when a verdict stopped the look. Never waits,
+  // unless `wait` is set and no such line is there yet: then it first waits for input.
+  bool poll(Judge judge, void* context, bool wait = false);
   // The lines passed over are shown again at the next poll.
   void lookAgain() { scanned_ = begin_; }
 
@@ -67,6 +68,9 @@ class LineReader {
   bool lineWaiting();
   // True once the end of input has been read (lines may still be waiting).
   bool ended() const { return ended_; }
+  // False once nothing more can arrive before lines are taken: the input has ended, or the
+  // buffer is full.
+  bool canReceive() const { return !ended_ && end_ < sizeof buffer_; }
 
  private:
   // The length of the line starting at `at`, its line feed included, or 0 when the line is

@@ -22,6 +22,7 @@ set(TESSARK_CORE_SOURCES
   app/movetext.cpp
   app/think.cpp
   app/commandloop.cpp
+  app/uciloop.cpp
   app/input.cpp
   app/platform.cpp
 )

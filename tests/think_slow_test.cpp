@@ -13,6 +13,7 @@
 #include "search/engine.h"
 #include "support/engine_process.h"
 #include "support/tables.h"
+#include "support/uci.h"
 
 namespace tessark {
 namespace {
@@ -89,6 +90,24 @@ TEST_P(RecordedThink, PrintsTheRecordedLinesAndPlaysTheirMove) {
   const size_t pvStart = last.find_first_not_of(' ', last.find(' ', last.find_first_not_of(' ', TIME_END)));
   const std::string firstMove = last.substr(pvStart, last.find(' ', pvStart) - pvStart);
   EXPECT_EQ(printed.back(), "move " + firstMove);
+}
+
+// The UCI program searches the same tree: "position fen" and "go depth" print the recorded
+// lines as "info" lines, field for field, and end with their move.
+TEST_P(RecordedThink, TheUciProgramPrintsTheSameLines) {
+  const std::vector<Recorded> all = readRecordedSearches();
+  ASSERT_EQ(all.size(), 4u) << "reference data not found or changed";
+  const Recorded& r = all[size_t(GetParam())];
+  SCOPED_TRACE(r.variant + " " + r.fen);
+  std::string recorded;
+  for (const std::string& line : r.lines) recorded += line + "\n";
+  const std::string& last = r.lines.back();
+  const size_t pvStart = last.find_first_not_of(' ', last.find(' ', last.find_first_not_of(' ', TIME_END)));
+  recorded += "move " + last.substr(pvStart, last.find(' ', pvStart) - pvStart) + "\n";
+  const std::string select = r.variant == "capablanca" ? "setoption name UCI_Variant value capablanca\n" : "";
+  const std::string printed =
+      test::uciConverse(select + "position fen " + r.fen + "\ngo depth " + std::to_string(r.deepest) + "\n", 1800);
+  EXPECT_EQ(printed, test::asUciOutput(recorded));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReferenceInputs, RecordedThink, testing::Range(0, 4));

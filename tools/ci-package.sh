@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The package as a user gets it: builds tessark_0.3_<arch>.deb with CPack, installs it with
-# dpkg -i, checks the five files it lays out, runs /usr/games/tessark through a short
-# transcript, lets xboard (headless, in a scratch HOME) find it with -autoInstall, plays one
-# short game per variant through xboard against Fairy-Max with the installed binary, and
-# removes the package again. Needs root (dpkg) and tools/install-deps.sh --package.
+# The package as a user gets it: builds tessark_0.3_<arch>.deb with CPack, checks it with
+# lintian (no error and no warning), installs it with dpkg -i, checks the files it lays out,
+# runs /usr/games/tessark and /usr/games/tessark-uci through short transcripts, lets xboard
+# (headless, in a scratch HOME) find it with -autoInstall, plays one short game per variant
+# through xboard against Fairy-Max with the installed binary, and removes the package again.
+# Needs root (dpkg) and tools/install-deps.sh --package.
 #
 # Usage: tools/ci-package.sh [BUILD_DIR]     (default build-package)
 # Leaves the machine as it found it: the package is removed and every process it started
@@ -36,23 +37,34 @@ fi
 
 echo "== package: build and cpack"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTESSARK_TESTS=OFF -DTESSARK_BENCH=OFF -DTESSARK_WERROR=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target tessark >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target tessark tessark-uci >/dev/null
 rm -f "$BUILD"/tessark_*.deb
 (cd "$BUILD" && cpack -G DEB >/dev/null)
 DEB=$(ls "$BUILD"/tessark_0.3_"$(dpkg --print-architecture)".deb) || fail "no tessark_0.3_$(dpkg --print-architecture).deb"
 echo "package: $DEB"
 dpkg-deb -f "$DEB" Package Version Section Depends
 
+echo "== package: lintian"
+# Errors and warnings fail the stage; the informational tags left are explained in the README.
+lintian_out=$(lintian "$DEB" 2>/dev/null) || true
+echo "$lintian_out" | grep -E '^[EW]: ' && fail "lintian reports errors or warnings"
+echo "package: lintian: no errors, no warnings"
+
 echo "== package: dpkg -i and the files"
 $sudo dpkg -i "$DEB" >/dev/null
 INSTALLED=1
-for f in /usr/games/tessark /usr/share/games/plugins/xboard/tessark.eng \
-         /usr/share/games/plugins/logos/tessark.png /usr/share/man/man6/tessark.6 \
-         /usr/share/doc/tessark/README.md; do
+files=(/usr/games/tessark /usr/games/tessark-uci /usr/share/games/plugins/xboard/tessark.eng
+       /usr/share/games/plugins/logos/tessark.png /usr/share/man/man6/tessark.6.gz
+       /usr/share/man/man6/tessark-uci.6.gz /usr/share/doc/tessark/README.md
+       /usr/share/doc/tessark/copyright /usr/share/doc/tessark/changelog.gz)
+for f in "${files[@]}"; do
   dpkg -L tessark | grep -qx "$f" || fail "dpkg -L tessark does not list $f"
   [ -s "$f" ] || fail "$f is missing or empty"
 done
-echo "package: the five files are installed"
+for f in /usr/share/man/man6/*.gz /usr/share/doc/tessark/changelog.gz; do
+  case "$f" in *tessark*) gzip -t "$f" || fail "$f is no gzip file" ;; esac
+done
+echo "package: the ${#files[@]} files are installed"
 
 echo "== package: a transcript through /usr/games/tessark"
 out=$(printf 'xboard\nprotover 2\nnew\nperft 3\nvariant capablanca\nnew\nvariant capablanca\nperft 3\nvariant normal\nnew\ntime 500\ngo\nquit\n' \
@@ -67,6 +79,21 @@ feature done=1
 $out"
 echo "$out" | tail -n 1 | grep -qE '^move [a-h][1-8][a-h][1-8]$' || fail "the go got no move: $(echo "$out" | tail -n 1)"
 echo "package: feature lines, perft 3 of both boards (8902, 25228), $(echo "$out" | tail -n 1)"
+
+echo "== package: a transcript through /usr/games/tessark-uci"
+out=$(printf 'uci\nisready\nposition startpos moves e2e4\ngo depth 4\nsetoption name UCI_Variant value capablanca\nposition startpos\ngo depth 3\nquit\n' \
+      | timeout 60 /usr/games/tessark-uci) || fail "tessark-uci failed or took over 60 s"
+[ "$(echo "$out" | head -n 5)" = 'id name Tessark 0.3
+id author the Tessark developers
+option name UCI_Variant type combo default chess var chess var capablanca
+uciok
+readyok' ] || fail "unexpected start of the UCI transcript:
+$out"
+bestmoves=$(echo "$out" | grep -E '^bestmove [a-j][1-8][a-j][1-8]$' | tr '\n' ' ')
+[ "$(echo "$out" | grep -c '^bestmove')" = 2 ] && [ "$(echo "$out" | grep -c '^info depth 4 ')" -ge 1 ] \
+  || fail "the UCI searches did not end as they should:
+$out"
+echo "package: tessark-uci: handshake, depth 4 on the 8 x 8 board, depth 3 on the 10 x 8 board, $bestmoves"
 
 echo "== package: xboard -autoInstall finds it"
 XBOARD=/usr/games/xboard

@@ -12,7 +12,7 @@
 # not a fault: a depth-1 search may legitimately take seconds in a position full of
 # promotions.
 # Environment: FUZZ_BUILD_DIR (default <repo>/build-fuzz), FUZZ_TARGETS (default all
-# three), FUZZ_JOBS (build parallelism, default 4), CXX (default clang++).
+# four), FUZZ_JOBS (build parallelism, default 4), CXX (default clang++).
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -23,7 +23,7 @@ fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
-targets="${FUZZ_TARGETS:-commandloop fen movetext}"
+targets="${FUZZ_TARGETS:-commandloop fen movetext uciloop}"
 jobs="${FUZZ_JOBS:-4}"
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DTESSARK_WERROR=ON >/dev/null

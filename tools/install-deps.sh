@@ -4,7 +4,8 @@
 #   --fuzz   also clang and its fuzzing runtime (the fuzz targets and the clang build)
 #   --format also clang-format 14 (tools/format.sh)
 #   --match  also xboard, Xvfb and the engines used as opponents (matches and soak runs)
-#   --package  also what tools/ci-package.sh needs (dpkg-shlibdeps, xboard, Xvfb, xdotool, Fairy-Max)
+#   --package  also what tools/ci-package.sh and the README's package steps need (dpkg-shlibdeps
+#            and file for CPack, lintian, xboard, Xvfb, xdotool, Fairy-Max)
 #   --windows also the mingw-w64 cross compiler, Wine and unzip (the Windows engine and its
 #            transcripts under Wine: tools/ci-windows.sh)
 #   --web    also emscripten, node, npm, Chromium and the DejaVu fonts (the WebAssembly engine,
@@ -15,8 +16,8 @@ for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --format) packages+=(clang-format-14) ;;
-    --match) packages+=(xboard xvfb xauth fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
-    --package) packages+=(dpkg-dev xboard xvfb xauth xdotool fairymax procps util-linux mawk) ;;
+    --match) packages+=(xboard xvfb xauth polyglot fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
+    --package) packages+=(dpkg-dev file lintian xboard xvfb xauth xdotool fairymax procps util-linux mawk) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;
     --web)
       packages+=(emscripten nodejs chromium fonts-dejavu-core)
@@ -34,6 +35,12 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "installing: ${missing[*]}"
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: not root and no sudo: run this script as root (su -c $0), or install ${missing[*]} as root" >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null

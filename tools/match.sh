@@ -5,8 +5,10 @@
 #
 # Usage: tools/match.sh [-e ENGINE] [-o fairymax|sjaakii|'CMD'] [-v normal|capablanca] [-n GAMES]
 #                       [-tc MIN[:SEC]] [-mps MOVES] [-inc SEC] [-p POSITIONS] [-d RESULTS_DIR]
-#                       [-t TAG] [-x XBMATCH] [-- MORE XBOARD OPTIONS]
+#                       [-t TAG] [-x XBMATCH] [-uci] [-- MORE XBOARD OPTIONS]
 #   -e   engine binary (default build/tessark of this checkout; made absolute)
+#   -uci the engine speaks UCI (build/tessark-uci): xboard plays it through polyglot, whose
+#        log goes to STEM.polyglot; polyglot plays orthodox chess only
 #   -o   opponent: fairymax, sjaakii, or any engine command line (default fairymax)
 #   -v   variant (default normal); -n games (default 10), colours alternate, engine White first
 #   -tc/-mps/-inc  time control as xboard takes it (default -tc 1 -mps 40; -inc replaces -mps)
@@ -21,7 +23,7 @@
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 ENGINE=$ROOT/build/tessark OPP=fairymax VARIANT=normal GAMES=10 TC=1 MPS=40 INC= POS=
-RESDIR=$ROOT/results TAG= XBMATCH=${XBMATCH:-$ROOT/tools/xbmatch.sh} MORE=()
+RESDIR=$ROOT/results TAG= XBMATCH=${XBMATCH:-$ROOT/tools/xbmatch.sh} MORE=() UCI=0
 usage() { sed -n '2,20p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -36,6 +38,7 @@ while [ $# -gt 0 ]; do
     -d) RESDIR=$2; shift 2;;
     -t) TAG=$2; shift 2;;
     -x) XBMATCH=$2; shift 2;;
+    -uci) UCI=1; shift;;
     --) shift; MORE=("$@"); break;;
     -h|--help) usage 0;;
     *) echo "match: unknown option $1" >&2; usage 2 >&2;;
@@ -58,8 +61,16 @@ mkdir -p "$RESDIR" || exit 2
 RESDIR=$(cd "$RESDIR" && pwd)
 PGN=$RESDIR/$TAG.pgn DEBUG=$RESDIR/$TAG.debug LOG=$RESDIR/$TAG.log
 rm -f "$PGN"   # xboard appends: start every match with a fresh file
+PLAYER=$ENGINE
+if [ "$UCI" = 1 ]; then
+  # polyglot 2 announces the variants its own board knows: "normal" only
+  [ "$VARIANT" = normal ] || { echo "match: polyglot plays orthodox chess only" >&2; exit 2; }
+  PATH=/usr/games:$PATH command -v polyglot >/dev/null || { echo "match: polyglot missing (tools/install-deps.sh --match)" >&2; exit 2; }
+  PLAYER="polyglot -noini -ec $ENGINE -log true -lf $RESDIR/$TAG.polyglot"
+  echo "match: $ENGINE through polyglot (log $RESDIR/$TAG.polyglot)"
+fi
 
-bash "$XBMATCH" -1 "$ENGINE" -2 "$OPP" -v "$VARIANT" -n "$GAMES" "${TCARGS[@]}" \
+bash "$XBMATCH" -1 "$PLAYER" -2 "$OPP" -v "$VARIANT" -n "$GAMES" "${TCARGS[@]}" \
   "${POSARGS[@]}" -o "$PGN" -debug "$DEBUG" -- "${MORE[@]}" > "$LOG" 2>&1
 rc=$?
 grep -a -E '^xbmatch: (game |MATCH CUT SHORT)' "$LOG"

@@ -4,7 +4,10 @@
 # default "Untimed" game ("untimed"); or ("analysis") Tessark as PyChess's analyser, its
 # hint and spy engine, in a 1-minute game of a person (white, who plays e2e4 with the
 # mouse after 20 seconds) against Fairy-Max: PyChess starts analysers only in games with
-# a person. Works in a scratch HOME: writes PyChess's
+# a person; or ("uci") Tessark's UCI program, added to PyChess as a UCI engine, in a timed
+# game against Fairy-Max; or ("uci-human") a person against the UCI program, untimed, with
+# PyChess's hint analysis (the Hints panel) run by the UCI program too: the person's e2e4
+# is clicked on the board. Works in a scratch HOME: writes PyChess's
 # engines.json with the two engines (as Edit -> Engines would), lets PyChess check them
 # once, sets the New Game dialog's players and time control in PyChess's config, then
 # starts PyChess again, opens Game -> New Game (Ctrl+N) and starts the game (Enter).
@@ -12,20 +15,24 @@
 # OUT/pychess-MODE-*.png, and prints what Tessark was sent and sent back, its time per
 # move and the warnings PyChess logged.
 #
-#   tools/pychess-check.sh [timed|untimed|analysis] [OUT] [SECONDS]
-# SECONDS: how long to watch the game (default 150 timed, 60 untimed and analysis).
+#   tools/pychess-check.sh [timed|untimed|analysis|uci|uci-human] [OUT] [SECONDS]
+# SECONDS: how long to watch the game (default 150 timed and uci, 60 otherwise).
 # Needs pychess, fairymax, Xvfb, xdotool, ImageMagick's import, python3, and the engine
 # built in build/. Runs on a display of its own (PYCHESS_DISPLAY, else the first free one).
 set -eu
 mode=${1:-timed}
 out=${2:-/tmp/pychess-check}
+protocol=xboard analyzer=False
 case $mode in
   timed) watch=${3:-150} ;;
   untimed|analysis) watch=${3:-60} ;;
-  *) echo "mode: timed, untimed or analysis" >&2; exit 2 ;;
+  uci) watch=${3:-150} protocol=uci ;;
+  uci-human) watch=${3:-60} protocol=uci analyzer=True ;;
+  *) echo "mode: timed, untimed, analysis, uci or uci-human" >&2; exit 2 ;;
 esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 engine=$here/build/tessark
+[ "$protocol" = uci ] && engine=$here/build/tessark-uci
 pychess=$(command -v pychess || echo /usr/games/pychess)
 fairymax=$(command -v fairymax || echo /usr/games/fairymax)
 mkdir -p "$out"
@@ -37,7 +44,7 @@ mkdir -p "$conf"
 
 cat >"$conf/engines.json" <<EOF
 [
- {"name": "Tessark", "protocol": "xboard", "protover": 2, "command": "$engine",
+ {"name": "Tessark", "protocol": "$protocol", "protover": 2, "command": "$engine",
   "recheck": true, "country": "unknown", "comment": "", "level": 20},
  {"name": "Fairy-Max", "protocol": "xboard", "protover": 2, "command": "$fairymax",
   "recheck": true, "country": "unknown", "comment": "", "level": 20}
@@ -49,7 +56,7 @@ cat >"$conf/config" <<EOF
 [General]
 show_tip_at_startup = False
 dont_show_externals_at_startup = True
-analyzer_check = False
+analyzer_check = $analyzer
 inv_analyzer_check = False
 mainwindow_x = 0
 mainwindow_y = 0
@@ -86,11 +93,11 @@ sleep 1; kill $pc; wait $pc 2>/dev/null || true; pc=
 
 # The New Game dialog keeps its choices in the config's General section; its player lists
 # are "Human Being", then the engines by name.
-timed=1
-[ "$mode" = untimed ] && timed=0
-python3 - "$conf" "$timed" "$mode" <<'EOF'
+timed=1 human=0
+case $mode in untimed) timed=0 ;; uci-human) timed=0 human=1 ;; esac
+python3 - "$conf" "$timed" "$mode" "$human" <<'EOF'
 import configparser, json, sys
-conf, timed, mode = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+conf, timed, mode, human = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 engines = json.load(open(conf + "/engines.json"))
 names = sorted((x["name"] for x in engines), key=str.lower)
 c = configparser.RawConfigParser(default_section="General")
@@ -111,8 +118,12 @@ if mode == "analysis":
                        ("ana_combobox", md5), ("inv_ana_combobox", md5)):
         c.set("General", key, str(value))
     white = None
+if human:
+    # A person against the UCI program, which is also the hint analyser.
+    c.set("General", "ana_combobox", str(names.index("Tessark")))
+    white = None
 for key, value in (("whitePlayerCombobox", names.index(white) + 1 if white else 0),
-                   ("blackPlayerCombobox", names.index("Fairy-Max") + 1),
+                   ("blackPlayerCombobox", names.index("Tessark" if human else "Fairy-Max") + 1),
                    ("playNormalRadio", 1), ("notimeRadio", 1 - timed), ("blitzRadio", timed),
                    ("rapidRadio", 0), ("normalRadio", 0), ("classicalRadio", 0),
                    ("ngblitz min", 1), ("ngblitz gain", 0)):
@@ -128,6 +139,13 @@ sleep 10
 shot() { import -window root "$out/pychess-$mode-$1.png"; }
 xdotool key ctrl+n; sleep 2; shot 0-new-game
 xdotool key Return
+if [ "$human" = 1 ]; then
+  # The Hints tab of the bottom panel, then the board of a 1280 x 1000 window: e2 and e4,
+  # White at the bottom.
+  sleep 8; xdotool mousemove 61 645 click 1
+  sleep 4; shot 1-hints
+  xdotool mousemove 423 528 click 1; sleep 0.5; xdotool mousemove 423 416 click 1
+fi
 sleep 20; shot 1-after-20s
 if [ "$mode" = analysis ]; then
   # e2 to e4 on PyChess's board (its squares from a screenshot of this window size).
@@ -156,7 +174,7 @@ for n, l in enumerate(lines):
 for i, r in enumerate(rows):
     nxt = rows[i + 1] if i + 1 < len(rows) else None
     r.append(nxt is not None and nxt[1] == r[1] and nxt[2] == "" and nxt[3] == r[3] + 1)
-mine = [(t, x, s) for t, who, x, n, s in rows if who == "Tessark" and x]
+mine = [(t, x, s) for t, who, x, n, s in rows if who.startswith("Tessark") and x]
 sent = [(t, x) for t, x, s in mine if s]
 note = re.compile(r"^([\w.]+(\(\))?: |Attaching |/)")
 got = [(t, x) for t, x, s in mine if not s and not note.match(x)]
@@ -164,15 +182,15 @@ coord = re.compile(r"[a-h][1-8][a-h][1-8][qrbn]?")
 kinds = sorted({x.split()[0] for t, x in sent if not coord.fullmatch(x)})
 print("sent to Tessark, besides moves:", " ".join(kinds))
 print("first commands:", " | ".join(x for t, x in sent[:12]))
-moves_out = [(t, x) for t, x in got if x.startswith("move ")]
-think = [x for t, x in got if re.match(r"\s*\d+\S*\s+-?\d+\s+\d+\s+\d+", x)]
-other = [x for t, x in got if not x.startswith(("move ", "feature ")) and x not in think]
-print("Tessark's moves (%d):" % len(moves_out), " ".join(x[5:] for t, x in moves_out))
+moves_out = [(t, x) for t, x in got if x.startswith(("move ", "bestmove "))]
+think = [x for t, x in got if re.match(r"\s*\d+\S*\s+-?\d+\s+\d+\s+\d+", x) or x.startswith("info ")]
+other = [x for t, x in got if not x.startswith(("move ", "bestmove ", "feature ")) and x not in think]
+print("Tessark's moves (%d):" % len(moves_out), " ".join(x.split()[1] for t, x in moves_out))
 print("thinking lines: %d, e.g. %s" % (len(think), think[-1].strip() if think else "-"))
 print("other output of Tessark:", other if other else "none")
 waits = []
 for t, x in moves_out:
-    asked = [u for u, y in sent if u <= t and (coord.fullmatch(y) or y == "go")]
+    asked = [u for u, y in sent if u <= t and (coord.fullmatch(y) or y.split()[0] == "go")]
     if asked:
         waits.append(t - asked[-1])
 if waits:

@@ -3,7 +3,9 @@
 # input (the .exe under Wine) and their outputs must be identical, apart from the time
 # column of thinking lines.
 #
-#   tools/wine-diff.sh NATIVE_ENGINE WINDOWS_EXE
+#   tools/wine-diff.sh NATIVE_ENGINE WINDOWS_EXE [NATIVE_UCI WINDOWS_UCI_EXE]
+#
+# With the UCI programs named too, they are compared the same way (see the end).
 #
 # The transcripts: the feature handshake (also with "\r\n" line ends), bad input and refused
 # FENs, move texts on both boards (moves played, refused, and moves the engine writes
@@ -25,13 +27,15 @@
 # 1 on a difference, 2 on a usage error.
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-  echo "usage: $0 NATIVE_ENGINE WINDOWS_EXE" >&2
+if [[ $# -ne 2 && $# -ne 4 ]]; then
+  echo "usage: $0 NATIVE_ENGINE WINDOWS_EXE [NATIVE_UCI WINDOWS_UCI_EXE]" >&2
   exit 2
 fi
 native=$1
 exe=$2
-for f in "$native" "$exe"; do
+native_uci=${3:-}
+exe_uci=${4:-}
+for f in "$native" "$exe" ${native_uci:+"$native_uci" "$exe_uci"}; do
   if [[ ! -f "$f" ]]; then
     echo "wine-diff: $f is not a file" >&2
     exit 2
@@ -268,6 +272,68 @@ check_status "end of input during a think" 'new\ntime 1000\ngo\n'
 check_status "end of input inside a line" 'xboard\nprotover 2'
 check_status "output closed" 'protover 2\nperft 4\n' closed
 check_status "output closed during a think" 'protover 2\nnew\ntime 1000\ngo\n' closed
+
+# ---- the UCI programs: transcripts whose searches have a depth, compared exactly (the time
+# and nps fields masked), a "stop" and an "isready" arriving during a search, exit status.
+if [[ -n "$native_uci" ]]; then
+  mask_clock() { sed -E 's/ time [0-9]+ nps [0-9]+/ time # nps #/'; }
+  compare_uci() {
+    local name=$1 in="$work/$1.in" status_native=0 status_wine=0
+    timeout 120 "$native_uci" <"$in" >"$work/$name.native" || status_native=$?
+    cat "$in" | timeout 120 "$wine" "$exe_uci" >"$work/$name.wine" || status_wine=$?
+    if [[ $status_native -ne 0 || $status_wine -ne 0 ]]; then
+      fail "$name: exit status native $status_native, Windows $status_wine"
+    fi
+    if ! diff <(mask_clock <"$work/$name.native") <(mask_clock <"$work/$name.wine") >"$work/$name.diff"; then
+      fail "$name: the outputs differ (< native, > Windows):"
+      head -n 40 "$work/$name.diff"
+    else
+      echo "wine-diff: $name: $(wc -l <"$work/$name.native") lines agree"
+    fi
+  }
+  printf 'uci\r\nisready\r\nquit\r\n' >"$work/uci-handshake.in"
+  {
+    printf 'foo\n\nposition\nposition startpos e2e4\nposition startpos moves e2e4 e7e5 e1e3\n'
+    printf 'position fen 8/8/8 w - - 0 1\nposition fen kk6/8/8/8/8/8/8/7K w - - 0 1\n'
+    printf 'setoption name Hash value 16\nsetoption name UCI_Variant value shogi\nsetoption UCI_Variant\n'
+    printf '%s\n' "$long_word"
+    printf 'go depth x nodes 5 soon depth 3 searchmoves e2e4\n'
+    printf 'position fen 8/8/8/8/8/5k2/6q1/7K w - - 0 1\ngo depth 5\ngo infinite\nisready\nstop\n'
+    printf 'position fen 6k1/8/6K1/8/8/8/8/7R w - - 0 1\ngo depth 6\n'
+    printf 'position fen 7k/8/6KQ/8/8/8/8/8 b - - 0 1\ngo depth 4\nquit\n'
+  } >"$work/uci-bad-input.in"
+  {
+    while IFS= read -r line; do
+      [[ "$line" == "# input: "* ]] || continue
+      read -r _ _ _ variant _ _ fen <<<"${line/ \/ go \/ quit/}"
+      [[ $variant == capablanca ]] && variant=capablanca || variant=chess
+      printf 'setoption name UCI_Variant value %s\nposition fen %s\ngo depth 7\n' "$variant" "$fen"
+    done <"$root/tests/data/think-lines.txt"
+    printf 'setoption name UCI_Variant value capablanca\nposition startpos moves f2f4 f7f5 i1h3 i8h6 c1d3 h8g6 j1i1\n'
+    printf 'go depth 6\nposition startpos\ngo infinite\nstop\nquit\n'
+  } >"$work/uci-searches.in"
+  for name in uci-handshake uci-bad-input uci-searches; do compare_uci "$name"; done
+
+  for engine in native wine; do
+    cmd=("$native_uci")
+    [[ $engine == wine ]] && cmd=("$wine" "$exe_uci")
+    start=$SECONDS
+    out=$( (printf 'position startpos\ngo infinite\n'; sleep 2; printf 'isready\n'; sleep 1; printf 'stop\nquit\n') \
+      | timeout 60 "${cmd[@]}" | grep -E '^(readyok|bestmove)' | tr '\n' ' ') || true
+    took=$((SECONDS - start))
+    if [[ ! "$out" =~ ^readyok\ bestmove\ [a-h][1-8][a-h][1-8]\ $ || $took -gt 15 ]]; then
+      fail "UCI stop: the $engine program wrote \"$out\" after $took s"
+    else
+      echo "wine-diff: UCI: the $engine program answers isready during a search and stops on stop ($took s)"
+    fi
+    status=$(
+      set +e
+      printf 'position startpos\ngo infinite\n' | timeout 120 "${cmd[@]}" >/dev/null
+      echo "${PIPESTATUS[1]}"
+    )
+    [[ "$status" == 0 ]] || fail "UCI: the $engine program ended with status $status at the end of input"
+  done
+fi
 
 if ((failures > 0)); then
   echo "wine-diff: $failures failure(s)"

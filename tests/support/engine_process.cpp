@@ -21,7 +21,7 @@ struct Spawned {
   int out;  // its standard output, to read from
 };
 
-Spawned spawnEngine(bool ignoreSigpipe) {
+Spawned spawnEngine(const char* binary, bool ignoreSigpipe) {
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
@@ -31,7 +31,7 @@ Spawned spawnEngine(bool ignoreSigpipe) {
     dup2(toChild[0], 0);
     dup2(fromChild[1], 1);
     for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-    execl(TESSARK_BINARY, TESSARK_BINARY, static_cast<char*>(nullptr));
+    execl(binary, binary, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(toChild[0]);
@@ -53,8 +53,8 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-EngineRun runEngine(const std::string& input, double timeoutSeconds) {
-  const Spawned child = spawnEngine(false);
+EngineRun runEngine(const std::string& input, double timeoutSeconds, const char* binary) {
+  const Spawned child = spawnEngine(binary, false);
   const pid_t pid = child.pid;
   fcntl(child.in, F_SETFL, O_NONBLOCK);
 
@@ -99,8 +99,8 @@ EngineRun runEngine(const std::string& input, double timeoutSeconds) {
   return run;
 }
 
-EngineChild::EngineChild(bool ignoreSigpipe) {
-  const Spawned child = spawnEngine(ignoreSigpipe);
+EngineChild::EngineChild(bool ignoreSigpipe, const char* binary) {
+  const Spawned child = spawnEngine(binary, ignoreSigpipe);
   pid_ = child.pid;
   in_ = child.in;
   out_ = child.out;

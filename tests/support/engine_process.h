@@ -21,16 +21,16 @@ std::vector<std::string> splitLines(const std::string& text);
 // The engine's answer to a word that is neither a command nor a legal move.
 inline std::string illegal(const std::string& word) { return "Illegal move: " + word + "\n"; }
 
-// Feeds `input` to a fresh engine process, closes its standard input, and waits at most
-// timeoutSeconds for it to end.
-EngineRun runEngine(const std::string& input, double timeoutSeconds = 60.0);
+// Feeds `input` to a fresh engine process (the xboard program unless another `binary` is
+// named), closes its standard input, and waits at most timeoutSeconds for it to end.
+EngineRun runEngine(const std::string& input, double timeoutSeconds = 60.0, const char* binary = TESSARK_BINARY);
 
 // An engine process whose standard input and output the test holds, for conversations in
 // steps: signals between commands, streams closed one at a time. The child starts with
 // SIGPIPE at its default or, with ignoreSigpipe, ignored (as a parent may pass it on).
 class EngineChild {
  public:
-  explicit EngineChild(bool ignoreSigpipe = false);
+  explicit EngineChild(bool ignoreSigpipe = false, const char* binary = TESSARK_BINARY);
   ~EngineChild();
   EngineChild(const EngineChild&) = delete;
   EngineChild& operator=(const EngineChild&) = delete;
