@@ -62,32 +62,12 @@ xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win" 2
 key() { xdotool mousemove 100 40; sleep 0.2; xdotool key "$1"; }
 xdotool mousemove 600 900 click 1; key Escape; sleep 0.5  # away with xboard's start-up tip
 shot() { import -window root "$out/analysis-$variant-$1.png"; }
-grid() {
-  awk -v n="$1" '
-    { if (NR > 1 && $1 == last + 1) len++; else { if (NR > 1 && len == 1) r[k++] = start; start = $1; len = 1 }
-      last = $1 }
-    END { if (len == 1) r[k++] = start
-          for (i = 0; i < k; i++) at[r[i]] = 1
-          for (i = 0; i < k; i++) for (l = i + 1; l < k; l++) {
-            d = r[l] - r[i]; if (d < 16) continue
-            for (j = 2; j <= n && ((r[i] + j * d) in at); j++) ;
-            if (j > n) { print r[i], d; exit }
-          } }'
-}
-black() {
-  convert "$out/analysis-$variant-0-start.png" -crop "$1" +repage txt:- |
-    awk -F'[,: ]+' -v col="$2" '/#000000/ { print (col ? $1 : $2) }'
-}
+. "$here/tools/xboard-board.sh"
 # The Engine Output window, when xboard opens it at once, away from the board.
 w=$(xdotool search --name "Engine output" | head -1 || true)
 [ -n "$w" ] && xdotool windowmove "$w" 600 0 && sleep 1
 shot 0-start
-set -- $(black 1x1024+5+0 0 | grid 8)
-[ $# -eq 2 ] || { echo "board not found" >&2; exit 1; }
-Y0=$1 SQUARE=$2
-set -- $(black 1280x1+0+$((Y0 + SQUARE * 11 / 2)) 1 | grid "$files")
-[ $# -eq 2 ] && [ "$2" -eq "$SQUARE" ] || { echo "board files not found" >&2; exit 1; }
-X0=$1
+find_board "$out/analysis-$variant-0-start.png" "$files"
 echo "board: top-left grid line at $X0,$Y0, $SQUARE pixels a square, $files files"
 at() {  # at FILE-LETTER RANK: the square's centre
   f=$(printf '%d' "'$1"); f=$((f - 97))

@@ -50,32 +50,10 @@ xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win" 2
 key() { xdotool key "$1"; }
 xdotool mousemove 600 900 click 1; key Escape; sleep 0.5  # away with xboard's start-up tip
 shot() { import -window root "$out/$variant-$1.png"; }
-# grid START STEP COUNT-OF-SQUARES < coordinates of black pixels along a line: the first
-# COUNT+1 one-pixel black runs at equal distance are the grid lines; prints "START STEP".
-grid() {
-  awk -v n="$1" '
-    { if (NR > 1 && $1 == last + 1) len++; else { if (NR > 1 && len == 1) r[k++] = start; start = $1; len = 1 }
-      last = $1 }
-    END { if (len == 1) r[k++] = start
-          for (i = 0; i < k; i++) at[r[i]] = 1
-          for (i = 0; i < k; i++) for (l = i + 1; l < k; l++) {
-            d = r[l] - r[i]; if (d < 16) continue
-            for (j = 2; j <= n && ((r[i] + j * d) in at); j++) ;
-            if (j > n) { print r[i], d; exit }
-          } }'
-}
-black() {  # black GEOMETRY: the coordinates along a 1-pixel-wide crop of the screen
-  convert "$out/$variant-0-start.png" -crop "$1" +repage txt:- |
-    awk -F'[,: ]+' -v col="$2" '/#000000/ { print (col ? $1 : $2) }'
-}
+. "$here/tools/xboard-board.sh"
 if [ -z "${SQUARE:-}" ]; then
   import -window root "$out/$variant-0-start.png"
-  set -- $(black 1x1024+5+0 0 | grid 8)
-  [ $# -eq 2 ] || { echo "board not found in $out/$variant-0-start.png" >&2; exit 1; }
-  Y0=$1 SQUARE=$2
-  set -- $(black 1280x1+0+$((Y0 + SQUARE * 11 / 2)) 1 | grid "$files")
-  [ $# -eq 2 ] && [ "$2" -eq "$SQUARE" ] || { echo "board files not found" >&2; exit 1; }
-  X0=$1
+  find_board "$out/$variant-0-start.png" "$files"
 fi
 echo "board: top-left grid line at $X0,$Y0, $SQUARE pixels a square, $files files"
 click() {  # click FILE-LETTER RANK
