@@ -3,7 +3,8 @@
 # transcripts. Sourced by them after they have set `tool` (their name, for messages), `other`
 # (what to call the other build), `root` (the checkout), `work` (a scratch folder), `budget`
 # (PERFT_BUDGET) and `min_depth` (MIN_DEPTH), and defined run_native FILE and run_other FILE
-# (each runs its engine on that transcript).
+# (each runs its engine on that transcript; run_other may take a second word, how the
+# transcript reaches it).
 
 failures=0
 fail() {
@@ -20,6 +21,28 @@ mask_time() { sed -E 's/^( +[0-9]+(\+\+|  ) +-?[0-9]+ +)[0-9]+ +/\1# /'; }
 # deeper one follows. Prints the depth compared.
 completed_depth() { awk '$1 ~ /^[0-9]+(\+\+)?$/ && NF >= 4 { d = $1 + 0; if (d > m) m = d } END { print m - 1 }' "$1"; }
 up_to_depth() { awk -v d="$2" '$1 ~ /^[0-9]+(\+\+)?$/ && NF >= 4 && $1 + 0 <= d' "$1"; }
+
+# compare_runs NAME MASK RUN_NATIVE RUN_OTHER [HOW]: runs transcript $work/NAME.in through
+# both runners (RUN_OTHER also given HOW) and compares their outputs, each passed through
+# MASK (a filter that blanks what may differ, such as times).
+compare_runs() {
+  local name=$1 mask=$2 run_a=$3 run_b=$4 how=${5:-} in="$work/$1.in" label status_native=0 status_other=0
+  label=$name${how:+ ($how)}
+  "$run_a" "$in" >"$work/$name.native" || status_native=$?
+  "$run_b" "$in" $how >"$work/$name.other" || status_other=$?
+  if [[ $status_native -ne 0 || $status_other -ne 0 ]]; then
+    fail "$label: exit status native $status_native, $other $status_other"
+  fi
+  if ! diff <("$mask" <"$work/$name.native") <("$mask" <"$work/$name.other") >"$work/$name.diff"; then
+    fail "$label: the outputs differ (< native, > $other):"
+    head -n 40 "$work/$name.diff"
+  else
+    echo "$tool: $label: $(wc -l <"$work/$name.native") lines agree"
+  fi
+}
+
+# compare NAME [HOW]: the engines' transcript NAME, thinking lines' times masked.
+compare() { compare_runs "$1" mask_time run_native run_other "${2:-}"; }
 
 # The transcripts compared exactly, written into $work: handshake, handshake-crlf,
 # bad-input, move-text, takeback, and perft, a perft of every position of

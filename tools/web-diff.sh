@@ -48,24 +48,6 @@ source "$root/tools/diff-transcripts.sh"
 run_native() { timeout 120 "$native" <"$1"; }
 run_other() { timeout 120 "$node" --no-experimental-fetch "$root/web/engine/run-node.js" "$module" <"$1"; }
 
-# Runs transcript NAME through both engines and compares the outputs (time masked).
-compare() {
-  local name=$1 in="$work/$1.in" status_native status_web
-  status_native=0
-  run_native "$in" >"$work/$name.native" || status_native=$?
-  status_web=0
-  run_other "$in" >"$work/$name.web" || status_web=$?
-  if [[ $status_native -ne 0 || $status_web -ne 0 ]]; then
-    fail "$name: exit status native $status_native, WebAssembly $status_web"
-  fi
-  if ! diff <(mask_time <"$work/$name.native") <(mask_time <"$work/$name.web") >"$work/$name.diff"; then
-    fail "$name: the outputs differ (< native, > WebAssembly):"
-    head -n 40 "$work/$name.diff"
-  else
-    echo "web-diff: $name: $(wc -l <"$work/$name.native") lines agree"
-  fi
-}
-
 # ---- transcripts compared exactly
 write_transcripts
 

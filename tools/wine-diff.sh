@@ -71,29 +71,13 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
 fi
 
 run_native() { timeout 120 "$native" <"$1"; }
-run_other() { cat "$1" | timeout 120 "$wine" "$exe"; }
-
-# Runs transcript NAME through both engines and compares the outputs (time masked).
-# With "file" as the second argument the .exe reads the transcript from a redirected file
+# With "file" as the second word the .exe reads the transcript from a redirected file
 # instead of a pipe (a disk file as standard input).
-compare() {
-  local name=$1 how=${2:-pipe} in="$work/$1.in" status_native status_wine
-  status_native=0
-  run_native "$in" >"$work/$name.native" || status_native=$?
-  status_wine=0
-  if [[ "$how" == file ]]; then
-    timeout 120 "$wine" "$exe" <"$in" >"$work/$name.wine" || status_wine=$?
+run_other() {
+  if [[ ${2:-} == file ]]; then
+    timeout 120 "$wine" "$exe" <"$1"
   else
-    run_other "$in" >"$work/$name.wine" || status_wine=$?
-  fi
-  if [[ $status_native -ne 0 || $status_wine -ne 0 ]]; then
-    fail "$name: exit status native $status_native, Windows $status_wine"
-  fi
-  if ! diff <(mask_time <"$work/$name.native") <(mask_time <"$work/$name.wine") >"$work/$name.diff"; then
-    fail "$name ($how): the outputs differ (< native, > Windows):"
-    head -n 40 "$work/$name.diff"
-  else
-    echo "wine-diff: $name ($how): $(wc -l <"$work/$name.native") lines agree"
+    cat "$1" | timeout 120 "$wine" "$exe"
   fi
 }
 
@@ -172,20 +156,9 @@ check_status "output closed during a think" 'protover 2\nnew\ntime 1000\ngo\n' c
 # and nps fields masked), a "stop" and an "isready" arriving during a search, exit status.
 if [[ -n "$native_uci" ]]; then
   mask_clock() { sed -E 's/ time [0-9]+ nps [0-9]+/ time # nps #/'; }
-  compare_uci() {
-    local name=$1 in="$work/$1.in" status_native=0 status_wine=0
-    timeout 120 "$native_uci" <"$in" >"$work/$name.native" || status_native=$?
-    cat "$in" | timeout 120 "$wine" "$exe_uci" >"$work/$name.wine" || status_wine=$?
-    if [[ $status_native -ne 0 || $status_wine -ne 0 ]]; then
-      fail "$name: exit status native $status_native, Windows $status_wine"
-    fi
-    if ! diff <(mask_clock <"$work/$name.native") <(mask_clock <"$work/$name.wine") >"$work/$name.diff"; then
-      fail "$name: the outputs differ (< native, > Windows):"
-      head -n 40 "$work/$name.diff"
-    else
-      echo "wine-diff: $name: $(wc -l <"$work/$name.native") lines agree"
-    fi
-  }
+  run_native_uci() { timeout 120 "$native_uci" <"$1"; }
+  run_other_uci() { cat "$1" | timeout 120 "$wine" "$exe_uci"; }
+  compare_uci() { compare_runs "$1" mask_clock run_native_uci run_other_uci; }
   printf 'uci\r\nisready\r\nquit\r\n' >"$work/uci-handshake.in"
   {
     printf 'foo\n\nposition\nposition startpos e2e4\nposition startpos moves e2e4 e7e5 e1e3\n'
