@@ -3,9 +3,9 @@
 # variants and at several time controls, several matches at once; then a report of the games,
 # the score and every abnormal end found in the PGNs and xboard debug logs.
 #
-# Usage: tools/soak.sh [-e ENGINE] [-j JOBS] [-n GAMES] [-chunk K] [-d DIR] [-x XBMATCH]
+# Usage: tools/match/soak.sh [-e ENGINE] [-j JOBS] [-n GAMES] [-chunk K] [-d DIR] [-x XBMATCH]
 #                      [-v 'normal capablanca'] [-o 'fairymax sjaakii'] [-tc '40/0:10 1+0.1']
-#        tools/soak.sh -check DIR      (only the report, from the files a soak left in DIR)
+#        tools/match/soak.sh -check DIR      (only the report, from the files a soak left in DIR)
 #   -e      engine binary (default build/tessark of this checkout)
 #   -j      matches run at once (default 4)
 #   -n      games per variant, opponent and time control (default 20), played as matches of
@@ -13,8 +13,8 @@
 #   -tc     time controls: MOVES/MIN[:SEC] (e.g. 40/0:10 = 40 moves in 10 s, 40/1) or
 #           MIN[:SEC]+INC (e.g. 1+0.1 = 1 minute a game, 0.1 s a move)
 #   -d      results folder (default results/soak-DATE-TIME of this checkout)
-#   -x      match runner (default $XBMATCH, else tools/xbmatch.sh of this checkout)
-# Each match leaves STEM.pgn, STEM.debug and STEM.log in DIR (see tools/match.sh); the report
+#   -x      match runner (default $XBMATCH, else tools/match/xbmatch.sh of this checkout)
+# Each match leaves STEM.pgn, STEM.debug and STEM.log in DIR (see tools/match/match.sh); the report
 # goes to the terminal and to DIR/report.txt. Exit status 1 when an abnormal end was found.
 #
 # Abnormal ends: time forfeits, illegal moves (claimed by xboard, or a move the engine refused),
@@ -24,10 +24,10 @@
 set -u
 main() {
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/.." && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
 ENGINE=$ROOT/build/tessark JOBS=4 GAMES=20 CHUNK=10 DIR= CHECK=
 VARIANTS='normal capablanca' OPPS='fairymax sjaakii' TCS='40/0:10 1+0.1'
-XBMATCH=${XBMATCH:-$ROOT/tools/xbmatch.sh}
+XBMATCH=${XBMATCH:-$ROOT/tools/match/xbmatch.sh}
 usage() { sed -n '2,21p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in

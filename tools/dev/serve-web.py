@@ -27,7 +27,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build-web", "site")
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build-web", "site")
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("folder", nargs="?", default=root, help="the folder to serve (default: build-web/site)")
     parser.add_argument("--port", type=int, default=8000, help="the port (default 8000; 0 picks a free one)")

@@ -4,10 +4,10 @@
 #   xbmatch: games=P/N engine1 W-L-D=w-l-d score=S/P abnormal=A (time=T illegal=I crash=C stall=S) status=ok|short
 # and "xbmatch: MATCH CUT SHORT: REASON" when it had to end the match early.
 #
-# Usage: tools/xbmatch.sh [-1 CMD] [-2 CMD] [-v normal|capablanca] [-n GAMES] [-tc MIN[:SEC]]
+# Usage: tools/match/xbmatch.sh [-1 CMD] [-2 CMD] [-v normal|capablanca] [-n GAMES] [-tc MIN[:SEC]]
 #                         [-mps MOVES | -inc SEC] [-p POSITIONS] [-o OUT.pgn] [-debug FILE]
 #                         [-pause MS] [-stall SEC] [-timeout SEC] [-- MORE XBOARD OPTIONS]
-#        tools/xbmatch.sh -parse FILE.pgn     (only the per-game lines and summary of a PGN)
+#        tools/match/xbmatch.sh -parse FILE.pgn     (only the per-game lines and summary of a PGN)
 #   -1/-2    engine command lines (default: build/tessark of this checkout, and fairymax);
 #            /usr/games is on PATH. A plain program with arguments, no pipes.
 #   -v       variant (default normal); -n games (default 2)
@@ -37,7 +37,7 @@
 #  - A game without any move is not written to the PGN.
 set -u
 main() {
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 E1=$ROOT/build/tessark E2=fairymax VARIANT=normal GAMES=2 TC=1 MPS=40 INC= POS= OUT=./xbmatch.pgn
 DEBUG= PAUSE=2000 STALL= TOTAL= PARSE= MORE=()
 usage() { sed -n '2,24p' "$0"; exit "$1"; }

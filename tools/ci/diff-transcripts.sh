@@ -1,4 +1,4 @@
-# What tools/wine-diff.sh and tools/web-diff.sh share: each runs another build of the engine
+# What tools/ci/wine-diff.sh and tools/ci/web-diff.sh share: each runs another build of the engine
 # (the .exe under Wine, the WebAssembly module under node) beside the native one on the same
 # transcripts. Sourced by them after they have set `tool` (their name, for messages), `other`
 # (what to call the other build), `root` (the checkout), `work` (a scratch folder), `budget`

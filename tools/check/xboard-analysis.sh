@@ -9,17 +9,17 @@
 # Updates is on by default).
 # Moves are made with the mouse: a click on the from square, a click on the to square.
 # The board's place and square size are read from a screenshot, as
-# tools/xboard-human-check.sh does. Leaves the engine traffic in OUT/analysis-VARIANT.log,
+# tools/check/xboard-game.sh does. Leaves the engine traffic in OUT/analysis-VARIANT.log,
 # the steps with their times in OUT/analysis-steps-VARIANT.txt and screenshots
 # OUT/analysis-VARIANT-*.png, and prints the commands, moves and replies of the log.
 #
-#   tools/xboard-analysis-check.sh [normal|capablanca] [OUT]
+#   tools/check/xboard-analysis.sh [normal|capablanca] [OUT]
 # Needs xboard, Xvfb, xdotool, xclip and ImageMagick's import and convert, and the engine
 # built in build/. Runs on a display of its own (the first free one).
 set -eu
 variant=${1:-normal}
 out=${2:-/tmp/xboard-analysis}
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 engine=$here/build/tessark
 xboard=$(command -v xboard || echo /usr/games/xboard)
 mkdir -p "$out"
@@ -62,7 +62,7 @@ xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win" 2
 key() { xdotool mousemove 100 40; sleep 0.2; xdotool key "$1"; }
 xdotool mousemove 600 900 click 1; key Escape; sleep 0.5  # away with xboard's start-up tip
 shot() { import -window root "$out/analysis-$variant-$1.png"; }
-. "$here/tools/xboard-board.sh"
+. "$here/tools/check/xboard-board.sh"
 # The Engine Output window, when xboard opens it at once, away from the board.
 w=$(xdotool search --name "Engine output" | head -1 || true)
 [ -n "$w" ] && xdotool windowmove "$w" 600 0 && sleep 1

@@ -4,10 +4,10 @@
 #   (cmake/mingw-w64.cmake, the programs only, in build-win/);
 #   their imports: system DLLs only (libstdc++, libgcc and winpthread are linked in);
 #   the ZIP tessark-0.3-win64.zip (CPack) with both programs, README.txt and COPYING.txt;
-#   tools/wine-diff.sh: the .exe files under Wine against the native programs (build/tessark
+#   tools/ci/wine-diff.sh: the .exe files under Wine against the native programs (build/tessark
 #   and build/tessark-uci, built here when missing) on the same transcripts.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 jobs="$(nproc)"
 
 tools/install-deps.sh --windows
@@ -42,4 +42,4 @@ if [[ ! -x build/tessark ]]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTESSARK_WERROR=ON >/dev/null
 fi
 cmake --build build --target tessark tessark-uci -j "$jobs"
-tools/wine-diff.sh build/tessark "$exe" build/tessark-uci "$exe_uci"
+tools/ci/wine-diff.sh build/tessark "$exe" build/tessark-uci "$exe_uci"

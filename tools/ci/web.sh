@@ -3,7 +3,7 @@
 # missing):
 #   the web build with warnings as errors (emscripten, cmake/emscripten.cmake, web/ into
 #   build-web/site/);
-#   tools/web-diff.sh: the WebAssembly engine under node against the native engine
+#   tools/ci/web-diff.sh: the WebAssembly engine under node against the native engine
 #   (build/tessark, built here when missing) on the same transcripts;
 #   web/test/state-test.js: what the front end tells the page (legal moves, check, mate,
 #   stalemate and the draws);
@@ -11,7 +11,7 @@
 #   from web/test/package-lock.json, installed with npm ci; it uses Debian's chromium and
 #   downloads no browser).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 jobs="$(nproc)"
 
 tools/install-deps.sh --web
@@ -26,7 +26,7 @@ if [[ ! -x build/tessark ]]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTESSARK_WERROR=ON >/dev/null
 fi
 cmake --build build --target tessark -j "$jobs"
-tools/web-diff.sh build/tessark "$site/tessark.js"
+tools/ci/web-diff.sh build/tessark "$site/tessark.js"
 
 node --no-experimental-fetch web/test/state-test.js "$site/tessark.js"
 

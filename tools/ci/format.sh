@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Lays out every C++ source of the checkout (*.cpp, *.h: tracked files and new ones not
 # ignored by git) with clang-format 14 and the checkout's .clang-format.
-#   tools/format.sh           rewrites the files that differ
-#   tools/format.sh --check   changes nothing; prints the differences and exits 1 if any
+#   tools/ci/format.sh           rewrites the files that differ
+#   tools/ci/format.sh --check   changes nothing; prints the differences and exits 1 if any
 # Environment: CLANG_FORMAT (default clang-format-14, else clang-format). Another major
 # version may lay out some lines differently, so the check insists on 14.
 # Exit status 0 when everything is (now) laid out, 1 when --check found differences,
@@ -16,7 +16,7 @@ case "${1:-}" in
   *) echo "usage: $0 [--check]" >&2; exit 2 ;;
 esac
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$root"
 format="${CLANG_FORMAT:-}"
 if [ -z "$format" ]; then
@@ -57,7 +57,7 @@ done
 if [ ${#differ[@]} -ne 0 ]; then
   echo "format: ${#differ[@]} of ${#files[@]} files are not laid out as .clang-format says (first 60 lines of each difference above):" >&2
   printf '  %s\n' "${differ[@]}" >&2
-  echo "format: tools/format.sh rewrites them" >&2
+  echo "format: tools/ci/format.sh rewrites them" >&2
   exit 1
 fi
 echo "format: all ${#files[@]} files laid out as .clang-format says"

@@ -4,7 +4,7 @@
 // fixed generator until one maps every pattern of blockers onto an index of the square's
 // table where no pattern with other attacks lands; the same run prints the same numbers.
 //
-//   g++ -O2 -std=c++20 -o find-multipliers tools/find-multipliers.cpp && ./find-multipliers
+//   g++ -O2 -std=c++20 -o find-multipliers tools/dev/find-multipliers.cpp && ./find-multipliers
 //
 // It depends on nothing of the engine: squares are file + 8 * row, as there.
 #include <bit>

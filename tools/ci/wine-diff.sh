@@ -3,7 +3,7 @@
 # input (the .exe under Wine) and their outputs must be identical, apart from the time
 # column of thinking lines.
 #
-#   tools/wine-diff.sh NATIVE_ENGINE WINDOWS_EXE [NATIVE_UCI WINDOWS_UCI_EXE]
+#   tools/ci/wine-diff.sh NATIVE_ENGINE WINDOWS_EXE [NATIVE_UCI WINDOWS_UCI_EXE]
 #
 # With the UCI programs named too, they are compared the same way (see the end).
 #
@@ -41,7 +41,7 @@ for f in "$native" "$exe" ${native_uci:+"$native_uci" "$exe_uci"}; do
     exit 2
   fi
 done
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 wine=${WINE:-wine}
 budget=${PERFT_BUDGET:-2000000}
 min_depth=${MIN_DEPTH:-5}
@@ -57,8 +57,8 @@ cleanup() {
 }
 trap cleanup EXIT
 tool=wine-diff other=Windows
-# shellcheck source=tools/diff-transcripts.sh
-source "$root/tools/diff-transcripts.sh"
+# shellcheck source=tools/ci/diff-transcripts.sh
+source "$root/tools/ci/diff-transcripts.sh"
 if [[ -z "${WINEPREFIX:-}" ]]; then
   scratch_prefix="$work/prefix"
   export WINEPREFIX="$scratch_prefix"

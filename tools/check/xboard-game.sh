@@ -11,13 +11,13 @@
 # OUT/steps-VARIANT.txt and screenshots OUT/VARIANT-*.png, and prints the commands and
 # moves of the log with the moves xboard refused.
 #
-#   tools/xboard-human-check.sh [normal|capablanca] [OUT]
+#   tools/check/xboard-game.sh [normal|capablanca] [OUT]
 # Needs xboard, Xvfb, xdotool and ImageMagick's import and convert, and the engine built
 # in build/. Runs on a display of its own (XBOARD_DISPLAY, else the first free one).
 set -eu
 variant=${1:-normal}
 out=${2:-/tmp/xboard-check}
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 engine=$here/build/tessark
 xboard=$(command -v xboard || echo /usr/games/xboard)
 mkdir -p "$out"
@@ -50,7 +50,7 @@ xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win" 2
 key() { xdotool key "$1"; }
 xdotool mousemove 600 900 click 1; key Escape; sleep 0.5  # away with xboard's start-up tip
 shot() { import -window root "$out/$variant-$1.png"; }
-. "$here/tools/xboard-board.sh"
+. "$here/tools/check/xboard-board.sh"
 if [ -z "${SQUARE:-}" ]; then
   import -window root "$out/$variant-0-start.png"
   find_board "$out/$variant-0-start.png" "$files"

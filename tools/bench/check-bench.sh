@@ -4,7 +4,7 @@
 # changes the search on purpose records its new total that way; any other difference
 # means the search changed by accident (or behaves differently under this build).
 #
-#   tools/check-bench.sh path/to/search-bench
+#   tools/bench/check-bench.sh path/to/search-bench
 #
 # Builds nothing. Exit status 0 when the totals agree or no commit records one yet,
 # 1 on a mismatch, 2 on a usage error or a bench that fails.
@@ -20,7 +20,7 @@ if [[ ! -x "$bench" ]]; then
   exit 2
 fi
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 if ! git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
   echo "check-bench: $root is not a git checkout" >&2
   exit 2

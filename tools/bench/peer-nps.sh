@@ -3,7 +3,7 @@
 # the same time (default 10 s) on each of four positions, one engine after the other on one
 # core, and the nodes and time are read from its thinking output.
 #
-# Usage: tools/peer-nps.sh [-e ENGINE] [-t SECONDS] [-c CORE|none] [-f FILE] [-k]
+# Usage: tools/bench/peer-nps.sh [-e ENGINE] [-t SECONDS] [-c CORE|none] [-f FILE] [-k]
 #   -e   the engine binary (default build/tessark of this checkout)
 #   -t   seconds of each think (default 10)
 #   -c   the core all thinks run on, through taskset (default 13); "none": not pinned
@@ -36,7 +36,7 @@
 # instead through its "fen" answer, which must equal the FEN given). Otherwise the table shows
 # an ERROR for that engine and position, and the exit status is 1.
 set -u
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 ENGINE=$ROOT/build/tessark SECS=10 CORE=13 FILE='' KEEP=0
 usage() { sed -n '2,13p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do

@@ -12,7 +12,7 @@
 # Debian's mirror (MIRROR, default http://deb.debian.org/debian); installs debootstrap on
 # the host when it is missing.
 #
-# Usage: tools/fresh-root.sh [--ci] [--keep] [DIR]
+# Usage: tools/ci/fresh-root.sh [--ci] [--keep] [DIR]
 #   DIR     where the root goes (default: a new folder under /tmp); it must not exist yet
 #   --keep  leave the root in place afterwards (it is removed by default)
 # Exit status 0 when every step passed.
@@ -29,7 +29,7 @@ for arg in "$@"; do
   esac
 done
 [ "$(id -u)" -eq 0 ] || { echo "fresh-root: needs root (debootstrap, mount, chroot)" >&2; exit 2; }
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 mirror=${MIRROR:-http://deb.debian.org/debian}
 if [ -z "$dir" ]; then
   dir=$(mktemp -d /tmp/tessark-root.XXXXXX)

@@ -5,23 +5,23 @@
 # Elo difference with its 95% error bar, and every abnormal end (time loss, illegal move,
 # crash, stall), reported loudly.
 #
-# Usage: tools/ab-match.sh -new ENGINE -old ENGINE [-n GAMES] [-j JOBS] [-chunk K]
+# Usage: tools/match/ab-match.sh -new ENGINE -old ENGINE [-n GAMES] [-j JOBS] [-chunk K]
 #                          [-tc MIN[:SEC]] [-mps MOVES] [-v 'normal capablanca'] [-d DIR] [-x XBMATCH]
-#        tools/ab-match.sh -check DIR     (only the summary, from the files a run left in DIR)
+#        tools/match/ab-match.sh -check DIR     (only the summary, from the files a run left in DIR)
 #   -new    the new build's engine binary (default build/tessark of this checkout)
 #   -old    the old build's engine binary (required)
 #   -n      games per variant (default 100), at most twice the positions of a variant; the
-#           first n/2 positions of tools/positions/ab-VARIANT.fen are each played twice, the
+#           first n/2 positions of tools/match/positions/ab-VARIANT.fen are each played twice, the
 #           new build White in one game and Black in the other
 #   -j      matches run at once (default 10; each match is one xboard and two engines, one
 #           of them thinking at a time)
 #   -chunk  games per match (default 10, even: a match plays whole position pairs)
 #   -tc/-mps  time control as xboard takes it (default -tc 1 -mps 40: 40 moves in 1 minute)
 #   -d      results folder (default results/ab-DATE-TIME of this checkout)
-#   -x      match runner (default $XBMATCH, else tools/xbmatch.sh of this checkout)
-# Each match leaves STEM.pgn, STEM.debug and STEM.log in DIR (see tools/README-matches.md);
+#   -x      match runner (default $XBMATCH, else tools/match/xbmatch.sh of this checkout)
+# Each match leaves STEM.pgn, STEM.debug and STEM.log in DIR (see tools/match/README.md);
 # the new build is engine 1 ("Tessark-new" in the PGN tags), the old one "Tessark-old".
-# tools/soak.sh -check scans the debug logs for what only they show (refused moves, xboard's
+# tools/match/soak.sh -check scans the debug logs for what only they show (refused moves, xboard's
 # forfeit and illegal-move messages, the new build's time use); its report comes first.
 #
 # Elo: with N games, W wins, L losses and D draws, the score is p = (W + D/2) / N and the
@@ -35,9 +35,9 @@
 set -u
 main() {
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/.." && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
 NEW=$ROOT/build/tessark OLD='' GAMES=100 JOBS=10 CHUNK=10 TC=1 MPS=40 VARIANTS='normal capablanca'
-DIR='' CHECK='' XBMATCH=${XBMATCH:-$ROOT/tools/xbmatch.sh}
+DIR='' CHECK='' XBMATCH=${XBMATCH:-$ROOT/tools/match/xbmatch.sh}
 usage() { sed -n '2,34p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -78,7 +78,7 @@ done
 { [ $((GAMES % 2)) -eq 0 ] && [ $((CHUNK % 2)) -eq 0 ]; } || { echo "ab-match: -n and -chunk must be even (each position is played with both colours)" >&2; exit 2; }
 for v in $VARIANTS; do
   case "$v" in normal|capablanca) ;; *) echo "ab-match: variant must be normal or capablanca: $v" >&2; exit 2;; esac
-  pos=$ROOT/tools/positions/ab-$v.fen
+  pos=$ROOT/tools/match/positions/ab-$v.fen
   [ -r "$pos" ] || { echo "ab-match: cannot read $pos" >&2; exit 2; }
   have=$(grep -c . "$pos")
   [ "$GAMES" -le $((2 * have)) ] || { echo "ab-match: $pos has $have positions: at most $((2 * have)) games per variant" >&2; exit 2; }
@@ -96,7 +96,7 @@ for c in $(seq "$nchunks"); do
   first=$(( (c - 1) * CHUNK / 2 + 1 ))
   count=$(( c * CHUNK <= GAMES ? CHUNK / 2 : (GAMES - (c - 1) * CHUNK) / 2 ))
   for v in $VARIANTS; do
-    sed -n "${first},$((first + count - 1))p" "$ROOT/tools/positions/ab-$v.fen" > "$DIR/${v}__ab__${tcname}__c${c}-$$.fen"
+    sed -n "${first},$((first + count - 1))p" "$ROOT/tools/match/positions/ab-$v.fen" > "$DIR/${v}__ab__${tcname}__c${c}-$$.fen"
     jobs_list+=("$v $((2 * count)) $c")
   done
 done
@@ -141,7 +141,7 @@ check_positions() { # variant file count
 report() { # dir
   local dir=$1 soak_rc
   [ -f "$dir/ab-settings.txt" ] && sed 's/^/ab-match: /' "$dir/ab-settings.txt"
-  echo "---- debug-log scan (tools/soak.sh -check; \"the ENGINE\" there is the new build) ----"
+  echo "---- debug-log scan (tools/match/soak.sh -check; \"the ENGINE\" there is the new build) ----"
   bash "$HERE/soak.sh" -x "$XBMATCH" -check "$dir"
   soak_rc=$?
   echo "---- A/B summary, from the new build's side ----"

@@ -15,7 +15,7 @@
 # OUT/pychess-MODE-*.png, and prints what Tessark was sent and sent back, its time per
 # move and the warnings PyChess logged.
 #
-#   tools/pychess-check.sh [timed|untimed|analysis|uci|uci-human] [OUT] [SECONDS]
+#   tools/check/pychess.sh [timed|untimed|analysis|uci|uci-human] [OUT] [SECONDS]
 # SECONDS: how long to watch the game (default 150 timed and uci, 60 otherwise).
 # Needs pychess, fairymax, Xvfb, xdotool, ImageMagick's import, python3, and the engine
 # built in build/. Runs on a display of its own (PYCHESS_DISPLAY, else the first free one).
@@ -30,7 +30,7 @@ case $mode in
   uci-human) watch=${3:-60} protocol=uci analyzer=True ;;
   *) echo "mode: timed, untimed, analysis, uci or uci-human" >&2; exit 2 ;;
 esac
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 engine=$here/build/tessark
 [ "$protocol" = uci ] && engine=$here/build/tessark-uci
 pychess=$(command -v pychess || echo /usr/games/pychess)

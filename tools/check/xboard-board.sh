@@ -1,5 +1,5 @@
 # Finding xboard's board on a screenshot, for the scripts that click on it as a person would
-# (tools/xboard-human-check.sh, tools/xboard-analysis-check.sh). Sourced (POSIX sh); needs
+# (tools/check/xboard-game.sh, tools/check/xboard-analysis.sh). Sourced (POSIX sh); needs
 # ImageMagick's convert.
 
 # grid COUNT < coordinates of black pixels along a line: the first COUNT+1 one-pixel black

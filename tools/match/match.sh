@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Plays a headless xboard match between the engine and Fairy-Max or Sjaak II through
-# tools/xbmatch.sh (xboard under Xvfb: tools/install-deps.sh --match installs what it needs).
+# tools/match/xbmatch.sh (xboard under Xvfb: tools/install-deps.sh --match installs what it needs).
 # Builds nothing: the engine binary must exist.
 #
-# Usage: tools/match.sh [-e ENGINE] [-o fairymax|sjaakii|'CMD'] [-v normal|capablanca] [-n GAMES]
+# Usage: tools/match/match.sh [-e ENGINE] [-o fairymax|sjaakii|'CMD'] [-v normal|capablanca] [-n GAMES]
 #                       [-tc MIN[:SEC]] [-mps MOVES] [-inc SEC] [-p POSITIONS] [-d RESULTS_DIR]
 #                       [-t TAG] [-x XBMATCH] [-uci] [-- MORE XBOARD OPTIONS]
 #   -e   engine binary (default build/tessark of this checkout; made absolute)
@@ -12,18 +12,18 @@
 #   -o   opponent: fairymax, sjaakii, or any engine command line (default fairymax)
 #   -v   variant (default normal); -n games (default 10), colours alternate, engine White first
 #   -tc/-mps/-inc  time control as xboard takes it (default -tc 1 -mps 40; -inc replaces -mps)
-#   -p   FEN lines, each played once with each colour (default tools/positions/VARIANT.fen;
+#   -p   FEN lines, each played once with each colour (default tools/match/positions/VARIANT.fen;
 #        -p start: every game from the start position)
 #   -d   results folder (default results/ of this checkout); -t file name stem (default from
 #        the settings and the start time). The folder gets STEM.pgn, STEM.debug (xboard's debug
 #        log, all engine traffic) and STEM.log (xbmatch's per-game lines and messages).
-#   -x   match runner (default $XBMATCH, else tools/xbmatch.sh of this checkout)
+#   -x   match runner (default $XBMATCH, else tools/match/xbmatch.sh of this checkout)
 # Prints xbmatch's line for each game and its summary line; exit status is xbmatch's
 # (0 all games played, 3 match cut short, 4 xboard did not start or saved no game).
 set -u
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 ENGINE=$ROOT/build/tessark OPP=fairymax VARIANT=normal GAMES=10 TC=1 MPS=40 INC= POS=
-RESDIR=$ROOT/results TAG= XBMATCH=${XBMATCH:-$ROOT/tools/xbmatch.sh} MORE=() UCI=0
+RESDIR=$ROOT/results TAG= XBMATCH=${XBMATCH:-$ROOT/tools/match/xbmatch.sh} MORE=() UCI=0
 usage() { sed -n '2,20p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -51,7 +51,7 @@ case "$VARIANT" in normal|capablanca) ;; *) echo "match: variant must be normal 
 
 # Sjaak II and Fairy-Max both speak xboard when started without arguments; xbmatch.sh puts
 # /usr/games on PATH and starts Fairy-Max through its own filter.
-[ -n "$POS" ] || POS=$ROOT/tools/positions/$VARIANT.fen
+[ -n "$POS" ] || POS=$ROOT/tools/match/positions/$VARIANT.fen
 POSARGS=(-p "$POS"); [ "$POS" = start ] && POSARGS=()
 OPPNAME=${OPP%% *}; OPPNAME=${OPPNAME##*/}
 TCARGS=(-tc "$TC")

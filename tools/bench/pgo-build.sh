@@ -2,10 +2,10 @@
 # Profile-guided build (GCC): an instrumented build, a training run of both benches (perft of
 # both start positions, the fixed-depth searches of both games), then the optimised build in
 # the same folder. Extra cmake options (e.g. -DTESSARK_NATIVE=ON) are passed on.
-# Usage: tools/pgo-build.sh [BUILD_DIR] [CMAKE OPTIONS...]     (default build-pgo)
+# Usage: tools/bench/pgo-build.sh [BUILD_DIR] [CMAKE OPTIONS...]     (default build-pgo)
 # The engine is then BUILD_DIR/tessark; cmake --install BUILD_DIR installs it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 BUILD=${1:-build-pgo}; shift || true
 common=(-DCMAKE_BUILD_TYPE=Release -DTESSARK_TESTS=OFF -DTESSARK_BENCH=ON "$@")
 find "$BUILD" -name '*.gcda' -delete 2>/dev/null || true

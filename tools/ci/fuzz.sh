@@ -2,8 +2,8 @@
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer,
 # warnings as errors, assert() on) and runs each for the given number of seconds (default
 # 60), one after the other.
-#   tools/fuzz.sh            60 s per target, as the CI run does
-#   tools/fuzz.sh 3600       a long run
+#   tools/ci/fuzz.sh            60 s per target, as the CI run does
+#   tools/ci/fuzz.sh 3600       a long run
 # The seed corpus is copied to a scratch folder first, so the checkout is never written
 # to (apart from the build folder). Any finding (crash, sanitizer report, failed
 # invariant, hang past the 60 s timeout) makes the script exit non-zero; the input that
@@ -21,7 +21,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   exit 2
 fi
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 targets="${FUZZ_TARGETS:-commandloop fen movetext uciloop}"
 jobs="${FUZZ_JOBS:-4}"

@@ -4,7 +4,7 @@
 # building needs neither tool; run this after changing the SVG.
 # Uses rsvg-convert (Debian package librsvg2-bin) when present, else ImageMagick's convert.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 svg=docs/tessark-logo.svg png=docs/tessark.png
 if command -v rsvg-convert >/dev/null; then
   rsvg-convert -w 130 -h 65 -o "$png" "$svg"

@@ -4,7 +4,7 @@
 # page's worker feeds it) and their outputs must be identical, apart from the time column
 # of thinking lines.
 #
-#   tools/web-diff.sh NATIVE_ENGINE TESSARK_JS
+#   tools/ci/web-diff.sh NATIVE_ENGINE TESSARK_JS
 #
 # TESSARK_JS is the module the web build leaves beside tessark.wasm (build-web/site/tessark.js).
 # The transcripts: the feature handshake (also with "\r\n" line ends), bad input and refused
@@ -34,7 +34,7 @@ for f in "$native" "$module" "${module%.js}.wasm"; do
     exit 2
   fi
 done
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 node=${NODE:-node}
 budget=${PERFT_BUDGET:-2000000}
 min_depth=${MIN_DEPTH:-5}
@@ -42,8 +42,8 @@ min_depth=${MIN_DEPTH:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tool=web-diff other=WebAssembly
-# shellcheck source=tools/diff-transcripts.sh
-source "$root/tools/diff-transcripts.sh"
+# shellcheck source=tools/ci/diff-transcripts.sh
+source "$root/tools/ci/diff-transcripts.sh"
 
 run_native() { timeout 120 "$native" <"$1"; }
 run_other() { timeout 120 "$node" --no-experimental-fetch "$root/web/engine/run-node.js" "$module" <"$1"; }

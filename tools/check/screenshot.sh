@@ -3,13 +3,13 @@
 # Tessark against Fairy-Max, and ImageMagick's import grabs the screen mid-game.
 #   docs/xboard-capablanca.png   Capablanca chess (10 x 8)
 #   docs/xboard-normal.png       orthodox chess
-# Usage: tools/screenshot.sh [-e ENGINE] [-s SECONDS]
+# Usage: tools/check/screenshot.sh [-e ENGINE] [-s SECONDS]
 #   -e  engine binary (default build/tessark of this checkout)
 #   -s  seconds of play before the picture (default 35)
 # Needs Debian's xboard, xvfb, xauth, fairymax and imagemagick (tools/install-deps.sh --match,
 # apt-get install imagemagick).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 ROOT=$PWD ENGINE=$PWD/build/tessark WAIT=35
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -25,7 +25,7 @@ WD=$(mktemp -d /tmp/tessark-shot.XXXXXX)
 PG=
 trap '[ -z "$PG" ] || kill -KILL -- "-$PG" 2>/dev/null; rm -rf "$WD"' EXIT
 # Fairy-Max from Debian crashes on commands it does not know ("computer", "result"): a filter
-# keeps them from it, as tools/xbmatch.sh does.
+# keeps them from it, as tools/match/xbmatch.sh does.
 cat > "$WD/fairymax" <<'WRAP'
 #!/usr/bin/env bash
 trap '' INT

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Makes the start positions of tools/ab-match.sh: ab-normal.fen and ab-capablanca.fen.
+"""Makes the start positions of tools/match/ab-match.sh: ab-normal.fen and ab-capablanca.fen.
 
-    tools/positions/make-ab-positions.py [--engine build/tessark] [--count 50] [--core 14]
+    tools/match/positions/make-ab-positions.py [--engine build/tessark] [--count 50] [--core 14]
 
 Orthodox positions come from a list of common opening lines; Capablanca positions from short
 random sequences of developing moves (fixed seed, so the same file comes out each time).
@@ -220,7 +220,7 @@ def check(engine, core, variant, moves, margin):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(HERE))
+    root = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--engine", default=os.path.join(root, "build", "tessark"))
     ap.add_argument("--count", type=int, default=50)

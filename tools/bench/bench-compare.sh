@@ -7,7 +7,7 @@
 # and checks that the perft counts agree; a position only one build prints (Kiwipete, which
 # an old perft-bench lacks) is left out, and said so.
 #
-# Usage: tools/bench-compare.sh [-n ROUNDS] [-c CORE|none] [--perft] [--args 'ARGS'] [-v] [-k] A B
+# Usage: tools/bench/bench-compare.sh [-n ROUNDS] [-c CORE|none] [--perft] [--args 'ARGS'] [-v] [-k] A B
 #   A, B     a build folder (its bench/search-bench, or bench/perft-bench with --perft, is run)
 #            or the binary itself
 #   -n       rounds (default 5); each round runs A once, then B once

@@ -7,14 +7,14 @@
 # OUT/scid-engine.log and screenshots in OUT/scid-*.png, and prints the commands Scid sent,
 # the replies that are no info line and the engine's last info line.
 #
-#   tools/scid-check.sh [OUT] [SECONDS]     SECONDS of analysis per position (default 15)
+#   tools/check/scid.sh [OUT] [SECONDS]     SECONDS of analysis per position (default 15)
 # Needs scid, Xvfb, xdotool, ImageMagick's import, and build/tessark-uci. The clicks are
 # made for Scid's layout on a 1280 x 1024 screen; keys typed through xdotool do not reach
 # Scid without a window manager, so everything is done with the mouse.
 set -eu
 out=${1:-/tmp/scid-check}
 seconds=${2:-15}
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 engine=$here/build/tessark-uci
 scid=$(command -v scid || echo /usr/games/scid)
 mkdir -p "$out"

@@ -6,11 +6,11 @@
 # through xboard against Fairy-Max with the installed binary, and removes the package again.
 # Needs root (dpkg) and tools/install-deps.sh --package.
 #
-# Usage: tools/ci-package.sh [BUILD_DIR]     (default build-package)
+# Usage: tools/ci/package.sh [BUILD_DIR]     (default build-package)
 # Leaves the machine as it found it: the package is removed and every process it started
 # (Xvfb, xboard, engines) is ended, also when a step fails or the run is interrupted.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 ROOT=$PWD
 BUILD=${1:-build-package}
 SCRATCH=$(mktemp -d /tmp/tessark-package.XXXXXX)
@@ -133,7 +133,7 @@ echo "== package: one game per variant in xboard against Fairy-Max"
 # 10 s a game plus 0.2 s a move: a game's clocks bound it to a minute or two at most
 pids=()
 for v in normal capablanca; do
-  tools/xbmatch.sh -1 /usr/games/tessark -2 fairymax -v "$v" -n 1 -tc 0:10 -inc 0.2 -pause 500 \
+  tools/match/xbmatch.sh -1 /usr/games/tessark -2 fairymax -v "$v" -n 1 -tc 0:10 -inc 0.2 -pause 500 \
     -timeout 240 -o "$SCRATCH/$v.pgn" -debug "$SCRATCH/$v.debug" > "$SCRATCH/$v.log" 2>&1 &
   pids+=($!)
 done
