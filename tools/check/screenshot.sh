@@ -25,7 +25,7 @@ WD=$(mktemp -d /tmp/tessark-shot.XXXXXX)
 PG=
 trap '[ -z "$PG" ] || kill -KILL -- "-$PG" 2>/dev/null; rm -rf "$WD"' EXIT
 # Fairy-Max from Debian crashes on commands it does not know ("computer", "result"): a filter
-# keeps them from it, as tools/match/xbmatch.sh does.
+# keeps them from it, as tools/match/match.sh does.
 cat > "$WD/fairymax" <<'WRAP'
 #!/usr/bin/env bash
 trap '' INT

@@ -133,7 +133,7 @@ echo "== package: one game per variant in xboard against Fairy-Max"
 # 10 s a game plus 0.2 s a move: a game's clocks bound it to a minute or two at most
 pids=()
 for v in normal capablanca; do
-  tools/match/xbmatch.sh -1 /usr/games/tessark -2 fairymax -v "$v" -n 1 -tc 0:10 -inc 0.2 -pause 500 \
+  tools/match/match.sh run -1 /usr/games/tessark -2 fairymax -v "$v" -n 1 -tc 0:10 -inc 0.2 -pause 500 \
     -timeout 240 -o "$SCRATCH/$v.pgn" -debug "$SCRATCH/$v.debug" > "$SCRATCH/$v.log" 2>&1 &
   pids+=($!)
 done

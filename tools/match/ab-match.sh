@@ -6,7 +6,7 @@
 # crash, stall), reported loudly.
 #
 # Usage: tools/match/ab-match.sh -new ENGINE -old ENGINE [-n GAMES] [-j JOBS] [-chunk K]
-#                          [-tc MIN[:SEC]] [-mps MOVES] [-v 'normal capablanca'] [-d DIR] [-x XBMATCH]
+#                          [-tc MIN[:SEC]] [-mps MOVES] [-v 'normal capablanca'] [-d DIR]
 #        tools/match/ab-match.sh -check DIR     (only the summary, from the files a run left in DIR)
 #   -new    the new build's engine binary (default build/tessark of this checkout)
 #   -old    the old build's engine binary (required)
@@ -18,11 +18,11 @@
 #   -chunk  games per match (default 10, even: a match plays whole position pairs)
 #   -tc/-mps  time control as xboard takes it (default -tc 1 -mps 40: 40 moves in 1 minute)
 #   -d      results folder (default results/ab-DATE-TIME of this checkout)
-#   -x      match runner (default $XBMATCH, else tools/match/xbmatch.sh of this checkout)
 # Each match leaves STEM.pgn, STEM.debug and STEM.log in DIR (see tools/match/README.md);
 # the new build is engine 1 ("Tessark-new" in the PGN tags), the old one "Tessark-old".
-# tools/match/soak.sh -check scans the debug logs for what only they show (refused moves, xboard's
-# forfeit and illegal-move messages, the new build's time use); its report comes first.
+# "tools/match/match.sh soak -check" scans the debug logs for what only they show (refused
+# moves, xboard's forfeit and illegal-move messages, the new build's time use); its report
+# comes first.
 #
 # Elo: with N games, W wins, L losses and D draws, the score is p = (W + D/2) / N and the
 # difference Elo(p) = -400 log10(1/p - 1). The per-game score has standard deviation
@@ -37,7 +37,7 @@ main() {
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 NEW=$ROOT/build/tessark OLD='' GAMES=100 JOBS=10 CHUNK=10 TC=1 MPS=40 VARIANTS='normal capablanca'
-DIR='' CHECK='' XBMATCH=${XBMATCH:-$ROOT/tools/match/xbmatch.sh}
+DIR='' CHECK='' MATCH=$HERE/match.sh
 usage() { sed -n '2,34p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -50,15 +50,11 @@ while [ $# -gt 0 ]; do
     -mps) MPS=${2:-}; shift 2 || usage 2 >&2;;
     -v) VARIANTS=${2:-}; shift 2 || usage 2 >&2;;
     -d) DIR=${2:-}; shift 2 || usage 2 >&2;;
-    -x) XBMATCH=${2:-}; shift 2 || usage 2 >&2;;
     -check) CHECK=${2:-}; shift 2 || usage 2 >&2;;
     -h|--help) usage 0;;
     *) echo "ab-match: unknown option $1" >&2; usage 2 >&2;;
   esac
 done
-case "$XBMATCH" in /*) ;; *) XBMATCH=$PWD/$XBMATCH;; esac
-export XBMATCH
-[ -f "$XBMATCH" ] || { echo "ab-match: xbmatch.sh not found at $XBMATCH (set XBMATCH or -x)" >&2; exit 2; }
 
 if [ -n "$CHECK" ]; then
   [ -d "$CHECK" ] || { echo "ab-match: no folder $CHECK" >&2; exit 2; }
@@ -88,7 +84,7 @@ done
 mkdir -p "$DIR" && DIR=$(cd "$DIR" && pwd) || exit 2
 { echo "new $NEW"; echo "old $OLD"; echo "games $GAMES per variant ($VARIANTS), -tc $TC -mps $MPS, $CHUNK games a match"; } > "$DIR/ab-settings.txt"
 
-# the job list: one match.sh run per chunk of positions, the variants taking turns so that
+# the job list: one match per chunk of positions, the variants taking turns so that
 # a run cut short stays balanced between them
 local tcname=${MPS}in${TC//:/m} jobs_list=() c nchunks first count v
 nchunks=$(( (GAMES + CHUNK - 1) / CHUNK ))
@@ -106,8 +102,8 @@ echo "ab-match: old $OLD" >&2
 
 run_one() { # variant games chunk
   local v=$1 g=$2 c=$3 stem=${1}__ab__${tcname}__c${3}-$$
-  "$HERE/match.sh" -e "$NEW" -o "$OLD" -v "$v" -n "$g" -tc "$TC" -mps "$MPS" -p "$DIR/$stem.fen" -d "$DIR" -t "$stem" \
-    -- -fn Tessark-new -sn Tessark-old | grep -a -E '^xbmatch: (games=|MATCH CUT SHORT)' | sed "s|^|ab-match: $v #$c: |" >&2
+  "$MATCH" -e "$NEW" -o "$OLD" -v "$v" -n "$g" -tc "$TC" -mps "$MPS" -p "$DIR/$stem.fen" -d "$DIR" -t "$stem" \
+    -- -fn Tessark-new -sn Tessark-old | grep -a -E '^match: (games=|MATCH CUT SHORT)' | sed "s|^|ab-match: $v #$c: |" >&2
 }
 local running=0 j
 for j in "${jobs_list[@]}"; do
@@ -137,26 +133,26 @@ check_positions() { # variant file count
   return $bad
 }
 
-# The summary from the match logs of DIR, after soak.sh's scan of the debug logs.
+# The summary from the match logs of DIR, after the soak's scan of the debug logs.
 report() { # dir
   local dir=$1 soak_rc
   [ -f "$dir/ab-settings.txt" ] && sed 's/^/ab-match: /' "$dir/ab-settings.txt"
-  echo "---- debug-log scan (tools/match/soak.sh -check; \"the ENGINE\" there is the new build) ----"
-  bash "$HERE/soak.sh" -x "$XBMATCH" -check "$dir"
+  echo "---- debug-log scan (tools/match/match.sh soak -check; \"the ENGINE\" there is the new build) ----"
+  bash "$MATCH" soak -check "$dir"
   soak_rc=$?
   echo "---- A/B summary, from the new build's side ----"
-  # W-L-D and abnormal ends per match from its PGN, read again by xbmatch's parser (so that
-  # -check applies the current rules); the games expected and a cut short from its log
+  # W-L-D and abnormal ends per match from its PGN, read again by the match tool's parser (so
+  # that -check applies the current rules); the games expected and a cut short from its log
   local log stem summ parsed expected short
   for log in "$dir"/*__ab__*.log; do
     [ -f "$log" ] || continue
     stem=${log%.log}
-    summ=$(grep -a '^xbmatch: games=' "$log" | tail -n 1)
+    summ=$(grep -a '^match: games=' "$log" | tail -n 1)
     [ -n "$summ" ] || { echo "$(basename "$stem") NOSUMMARY"; continue; }
     expected=$(echo "$summ" | sed -E 's|.*games=[0-9]+/([0-9]+) .*|\1|')
     short=0; case "$summ" in *status=short*) short=1;; esac
-    parsed=$(bash "$XBMATCH" -parse "$stem.pgn" 2>/dev/null)
-    echo "$(basename "$stem") $(echo "$parsed" | grep -a '^xbmatch: games=' | tail -n 1) expected=$expected short=$short"
+    parsed=$(bash "$MATCH" parse "$stem.pgn" 2>/dev/null)
+    echo "$(basename "$stem") $(echo "$parsed" | grep -a '^match: games=' | tail -n 1) expected=$expected short=$short"
     { echo "$parsed" | grep -a 'ABNORMAL'; grep -a 'MATCH CUT SHORT' "$log"; } | sed "s|^|ABNORMAL_LINE $(basename "$stem"): |"
   done | awk -v soak_rc="$soak_rc" '
     function elo(p) { return -400 * log(1 / p - 1) / log(10) }
