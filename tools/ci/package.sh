@@ -56,7 +56,9 @@ INSTALLED=1
 files=(/usr/games/tessark /usr/games/tessark-uci /usr/share/games/plugins/xboard/tessark.eng
        /usr/share/games/plugins/logos/tessark.png /usr/share/man/man6/tessark.6.gz
        /usr/share/man/man6/tessark-uci.6.gz /usr/share/doc/tessark/README.md
-       /usr/share/doc/tessark/copyright /usr/share/doc/tessark/changelog.gz)
+       /usr/share/doc/tessark/copyright /usr/share/doc/tessark/changelog.gz
+       /usr/share/doc/tessark/docs/xboard.md /usr/share/doc/tessark/docs/protocol.md
+       /usr/share/doc/tessark/docs/uci.md)
 for f in "${files[@]}"; do
   dpkg -L tessark | grep -qx "$f" || fail "dpkg -L tessark does not list $f"
   [ -s "$f" ] || fail "$f is missing or empty"
