@@ -13,7 +13,7 @@ AttackTables attackTables;
 namespace {
 
 // The multipliers, found by trying sparse random numbers until every blocker pattern of
-// the square's mask indexes an entry that holds its attacks (tools/find-multipliers.cpp).
+// the square's mask indexes an entry that holds its attacks (tools/dev/find-multipliers.cpp).
 constexpr uint64_t DIAGONAL_MULTIPLIERS[64] = {
     0x10102002004a1420ull, 0x8020040400584008ull, 0x10510800811201c8ull, 0x5204042080000088ull, 0x2204106880000002ull,
     0x1401042004000000ull, 0x0400880410042004ull, 0x0028208200a02020ull, 0x1500241990010e00ull, 0x8001200182020a40ull,

@@ -6,6 +6,9 @@
 #   share/man/man6/tessark.6.gz                 man pages
 #   share/man/man6/tessark-uci.6.gz
 #   share/doc/tessark/README.md                 the user guide
+#   share/doc/tessark/docs/xboard.md            its guides to the xboard program, the protocol
+#   share/doc/tessark/docs/protocol.md          and the UCI program, where the README's links
+#   share/doc/tessark/docs/uci.md               find them
 #   share/doc/tessark/copyright                 copyright and licence (GPL-3.0-or-later)
 #   share/doc/tessark/changelog.gz              the package's changelog
 # Man pages and the changelog are compressed as Debian has them: gzip at its maximum, with
@@ -32,6 +35,8 @@ install(CODE "
 install(FILES ${TESSARK_COMPRESSED}/tessark.6.gz ${TESSARK_COMPRESSED}/tessark-uci.6.gz DESTINATION share/man/man6)
 install(FILES ${TESSARK_ROOT}/README.md ${TESSARK_ROOT}/packaging/copyright ${TESSARK_COMPRESSED}/changelog.gz
         DESTINATION share/doc/tessark)
+install(FILES ${TESSARK_ROOT}/docs/xboard.md ${TESSARK_ROOT}/docs/protocol.md ${TESSARK_ROOT}/docs/uci.md
+        DESTINATION share/doc/tessark/docs)
 
 set(CPACK_PACKAGE_NAME tessark)
 set(CPACK_PACKAGE_VERSION 0.3)

@@ -3,7 +3,7 @@
 #                              binary may not run on another machine
 #   -DTESSARK_PGO=GENERATE     instrumented build that writes a profile when run (GCC)
 #   -DTESSARK_PGO=USE          build optimised with that profile, in the same build folder
-# tools/pgo-build.sh runs the three steps: instrumented build, both benches as the training
+# tools/bench/pgo-build.sh runs the three steps: instrumented build, both benches as the training
 # run, optimised build.
 option(TESSARK_NATIVE "Generate code for this machine's processor (-march=native)" OFF)
 set(TESSARK_PGO "" CACHE STRING "Profile-guided optimisation step: GENERATE, USE or empty")

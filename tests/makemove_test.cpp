@@ -157,7 +157,7 @@ TEST(MakeUnmake, RandomGamesKeepEverythingConsistent) {
 // The good-capture flag and the ordering score that move ordering adds to a word change
 // nothing about the move: quiet moves, double pushes, captures, promotions and castling.
 template <int W>
-void expectOrderingBitsIgnored(const char* fen, std::vector<const char*> words) {
+void expectOrderingBitsIgnored(const char* fen, const std::vector<const char*>& words) {
   using B = Board<W>;
   for (const char* word : words) {
     auto plain = engineAt<W>(fen);

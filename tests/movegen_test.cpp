@@ -322,7 +322,7 @@ TEST(LegalMoves, PinnedPieceAndCheckFiltering) {
 // way stands, blockers or not; makeMove scans a line only when a piece leaves one of them.
 // `legal` lists the legal moves in alphabetical order.
 template <int W>
-void expectSliderLines(const char* fen, const char* king, std::vector<const char*> sliders, const char* legal) {
+void expectSliderLines(const char* fen, const char* king, const std::vector<const char*>& sliders, const char* legal) {
   auto engine = engineAt<W>(fen);
   Position<W>& pos = engine->position;
   EXPECT_EQ(pos.sliderLines, SLIDER_LINES_UNKNOWN) << fen;

@@ -211,6 +211,7 @@ TEST(MoveOrdering, RootMovesSortByScoreThenNodes) {
   };
   sortRootMoves(list.data(), int(list.size()));
   std::vector<Move> order;
+  order.reserve(list.size());
   for (const RootMove& r : list) order.push_back(r.move);
   // 2 and 6 tie on score and nodes; the exchange sort leaves 2 ahead.
   EXPECT_EQ(order, (std::vector<Move>{5, 4, 3, 2, 6, 1}));

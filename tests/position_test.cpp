@@ -182,9 +182,13 @@ void checkRefusalKeepsPosition(const char* start, const char* firstMove, const s
   const Move move = test::legalMove(*engine, firstMove);
   ASSERT_NE(move, 0u);
   ASSERT_TRUE(makeMove(pos, move, undo));
-  auto before = std::make_unique<Position<W>>(pos);
+  // Every byte, the cached check facts and the padding included: the copy is bytewise, and a
+  // refusal writes nothing at all.
+  auto before = std::make_unique<Position<W>>();
+  std::memcpy(before.get(), &pos, sizeof(Position<W>));
   for (const char* text : refused) {
     EXPECT_FALSE(setupFromFen(pos, text)) << text;
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bytes are what must not change.
     EXPECT_EQ(std::memcmp(before.get(), &pos, sizeof(Position<W>)), 0) << text;
     EXPECT_TRUE(positionIsConsistent(pos)) << text;
   }

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
-# Usage: tools/install-deps.sh [--fuzz] [--format] [--match] [--package] [--windows] [--web]
+# Usage: tools/install-deps.sh [--fuzz] [--format] [--tidy] [--match] [--package] [--windows] [--web]
 #   --fuzz   also clang and its fuzzing runtime (the fuzz targets and the clang build)
-#   --format also clang-format 14 (tools/format.sh)
+#   --format also clang-format 14 (tools/ci/format.sh)
+#   --tidy   also clang-tidy 14 and clang (tools/ci/clang-tidy.sh)
 #   --match  also xboard, Xvfb and the engines used as opponents (matches and soak runs)
-#   --package  also what tools/ci-package.sh and the README's package steps need (dpkg-shlibdeps
+#   --package  also what tools/ci/package.sh and the README's package steps need (dpkg-shlibdeps
 #            and file for CPack, lintian, xboard, Xvfb, xdotool, Fairy-Max)
 #   --windows also the mingw-w64 cross compiler, Wine and unzip (the Windows engine and its
-#            transcripts under Wine: tools/ci-windows.sh)
+#            transcripts under Wine: tools/ci/windows.sh)
 #   --web    also emscripten, node, npm, Chromium and the DejaVu fonts (the WebAssembly engine,
-#            its page and the page's test in headless Chromium: tools/ci-web.sh)
+#            its page and the page's test in headless Chromium: tools/ci/web.sh)
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev python3 git)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --format) packages+=(clang-format-14) ;;
+    --tidy) packages+=(clang clang-tidy-14) ;;
     --match) packages+=(xboard xvfb xauth polyglot fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
     --package) packages+=(dpkg-dev file lintian xboard xvfb xauth xdotool fairymax procps util-linux mawk) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;

@@ -7,7 +7,7 @@
 // "Move now" needs to reach a think under way inside the worker, which takes no message
 // until the think ends. Where the page is cross-origin isolated (served with the headers
 // Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp,
-// as tools/serve-web.py does), the page and the worker share a flag in a SharedArrayBuffer
+// as tools/dev/serve-web.py does), the page and the worker share a flag in a SharedArrayBuffer
 // that the engine looks at on each clock check: the think ends there and plays its best
 // move. Elsewhere the worker is stopped and started anew, the game is replayed into it and
 // the first move of the engine's last thinking line (its best so far) is played; the new

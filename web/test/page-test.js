@@ -1,5 +1,5 @@
 // The page played in a real browser, as a person plays it: Debian's Chromium, headless,
-// driven by puppeteer-core, the site served by tools/serve-web.py. Every move is made by
+// driven by puppeteer-core, the site served by tools/dev/serve-web.py. Every move is made by
 // clicking squares (one by dragging a piece), every control by clicking it, and each step
 // checks what the page shows: the pieces on the board, the legal target squares, the move
 // list, the status line, the promotion chooser, the engine's line.
@@ -36,14 +36,14 @@ function check(name, ok, detail) {
   }
 }
 
-// Starts tools/serve-web.py on a free port of the loopback address; resolves with
+// Starts tools/dev/serve-web.py on a free port of the loopback address; resolves with
 // {url, server}. The servers end with this script, however it ends, and hold none of its
 // streams.
 const servers = [];
 process.on('exit', () => servers.forEach((s) => s.kill()));
 function serve(plain) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(root, 'tools', 'serve-web.py'), site, '--port', '0', '--quiet',
+    const server = spawn('python3', [path.join(root, 'tools', 'dev', 'serve-web.py'), site, '--port', '0', '--quiet',
       ...(plain ? ['--plain'] : [])], { stdio: ['ignore', 'pipe', 'pipe'] });
     servers.push(server);
     server.stderr.on('data', (chunk) => process.stderr.write(chunk));
