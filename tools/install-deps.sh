@@ -3,8 +3,8 @@
 # Usage: tools/install-deps.sh [--fuzz] [--format] [--gate] [--match] [--package] [--windows]
 #                              [--web]
 #   --fuzz   also clang and its fuzzing runtime (the fuzz targets and the clang build)
-#   --gate   also valgrind (the instruction counts of tools/ci/instruction-gate.sh)
 #   --format also clang-format 14 (tools/format.sh)
+#   --gate   also valgrind (the instruction counts of tools/ci/instruction-gate.sh)
 #   --match  also xboard, Xvfb and the engines used as opponents (matches and soak runs)
 #   --package  also what tools/ci-package.sh and the README's package steps need (dpkg-shlibdeps
 #            and file for CPack, lintian, xboard, Xvfb, xdotool, Fairy-Max)
