@@ -179,6 +179,7 @@ awk -v limit="$limit" '
     per = $3 / $2
     if (!($1 in base)) { printf "%-12s no baseline figure\n", $1; missing = 1; next }
     change = (per / base[$1] - 1) * 100
+    if (change > -0.005 && change < 0.005) change = 0  # no "-0.00 %" for the few dozen of the thinking lines
     verdict = "ok"
     if (change > limit) { verdict = "SLOWER"; slower = 1 }
     else if (change < -limit) { verdict = "faster: the baseline could come down"; faster = 1 }
