@@ -49,10 +49,17 @@ void keepBest(Timing& best, const Timing& run, bool first) {
   if (first || run.seconds < best.seconds) best = run;
 }
 
+// The count alone, kept out of line so that a profiler can count it by this name (the
+// instruction-count gate counts only what runs inside benchPerft).
+template <int W>
+[[gnu::noinline]] uint64_t benchPerft(tessark::Engine<W>& engine, int depth) {
+  return tessark::perft(depth, engine.position);
+}
+
 template <int W>
 Timing timeOurPerft(tessark::Engine<W>& engine, int depth) {
   const Clock::time_point start = Clock::now();
-  const uint64_t count = tessark::perft(depth, engine.position);
+  const uint64_t count = benchPerft(engine, depth);
   return {count, secondsSince(start)};
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
-# Usage: tools/install-deps.sh [--fuzz] [--format] [--tidy] [--match] [--package] [--windows] [--web]
+# Usage: tools/install-deps.sh [--fuzz] [--format] [--tidy] [--gate] [--match] [--package]
+#                              [--windows] [--web]
 #   --fuzz   also clang and its fuzzing runtime (the fuzz targets and the clang build)
 #   --format also clang-format 14 (tools/ci/format.sh)
 #   --tidy   also clang-tidy 14 and clang (tools/ci/clang-tidy.sh)
+#   --gate   also valgrind (the instruction counts of tools/ci/instruction-gate.sh)
 #   --match  also xboard, Xvfb and the engines used as opponents (matches and soak runs)
 #   --package  also what tools/ci/package.sh and the README's package steps need (dpkg-shlibdeps
 #            and file for CPack, lintian, xboard, Xvfb, xdotool, Fairy-Max)
@@ -18,6 +20,7 @@ for arg in "$@"; do
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --format) packages+=(clang-format-14) ;;
     --tidy) packages+=(clang clang-tidy-14) ;;
+    --gate) packages+=(valgrind) ;;
     --match) packages+=(xboard xvfb xauth polyglot fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
     --package) packages+=(dpkg-dev file lintian xboard xvfb xauth xdotool fairymax procps util-linux mawk) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;
