@@ -11,6 +11,7 @@ set(TESSARK_CORE_SOURCES
   board/makemove.cpp
   board/legal.cpp
   board/perft.cpp
+  board/gameend.cpp
   eval/evaluate.cpp
   eval/exchange.cpp
   search/tt.cpp
