@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "app/game.h"
@@ -16,7 +17,7 @@
 
 namespace tessark {
 
-class CommandLoop : private SearchListener {
+class CommandLoop final : private SearchListener {
  public:
   CommandLoop() = default;
   // Reads commands from `in` until "quit" or the end of input. A think or an analysis looks

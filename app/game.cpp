@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/movetext.h"
+#include "app/takeback.h"
 #include "board/geometry.h"
 #include "board/makemove.h"
 #include "board/movetables.h"
@@ -61,14 +62,6 @@ Game::Game() : board8_(std::make_unique<Board<8>>()), board10_(std::make_unique<
 }
 
 Game::~Game() = default;
-
-template <int W>
-Game::Board<W>& Game::board() {
-  if constexpr (W == 10)
-    return *board10_;
-  else
-    return *board8_;
-}
 
 template <class F>
 decltype(auto) Game::onSelected(F&& f) {

@@ -13,7 +13,6 @@
 #include <memory>
 #include <string_view>
 
-#include "app/takeback.h"
 #include "app/think.h"
 #include "board/gameend.h"
 #include "search/engine.h"
@@ -115,19 +114,15 @@ class Game {
   void playFound(Move move);
   // The reply the last think expects, while its position stands; 0 when none.
   Move hint() const;
-  bool searching() const { return active_ != nullptr; }
   const SearchProgress& progress() const { return progress_; }
   SearchStatus status() const;
 
   Engine<8>& normalEngine();
   Engine<10>& capablancaEngine();
 
-  template <int W>
-  struct Board;
-
  private:
   template <int W>
-  Board<W>& board();
+  struct Board;
   template <class F>
   decltype(auto) onSelected(F&& f);
   template <class F>

@@ -71,8 +71,9 @@ class LineReader {
   bool lineWaiting();
   // True once the end of input has been read (lines may still be waiting).
   bool ended() const { return ended_; }
-  // The end of input has been read since the last mark, which found none.
-  bool endedSinceMark() const { return ended_ && !endedAtMark_; }
+  // The end of input has been read since the last mark, which found none and found the
+  // buffer with room (a full one may have left it unread behind lines written ahead).
+  bool endedSinceMark() const { return ended_ && !endedAtMark_ && !allThere_; }
   // The buffer, which the last mark found with room, has filled up since: nothing more
   // can be read until lines are taken.
   bool filledSinceMark() const { return !allThere_ && !ended_ && end_ == buffer_.size(); }

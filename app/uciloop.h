@@ -26,7 +26,7 @@
 
 namespace tessark {
 
-class UciLoop : private SearchListener {
+class UciLoop final : private SearchListener {
  public:
   UciLoop() = default;
   // Reads commands from the file descriptor until "quit" or the end of input.
