@@ -3,8 +3,8 @@
 // "move" line and the move played. Every iteration shares the budget from the think's
 // start, except that iteration 1 always has FIRST_ITERATION_FLOOR: a budget of 0 still
 // gets a searched move wherever iteration 1 is quick, and a crowded position whose first
-// iteration takes minutes still answers in time. The poll hook, when set, is asked at every clock check of
-// every iteration and once more right after iteration 1: when it stops the search, the
+// iteration takes minutes still answers in time. The poll hook, when set, is asked at
+// every clock check of every iteration and once more right after iteration 1: when it stops the search, the
 // result is the best move found so far (the first root move when none has a score yet),
 // as when the budget runs out. What a stop from the input means beyond that (a move now,
 // or a search to be dropped) is the front end's business.
