@@ -37,6 +37,7 @@ void initBoardTables() {
 // Everything the game keeps for one board width.
 template <int W>
 struct Game::Board {
+  static constexpr int WIDTH = W;
   Engine<W> engine;
   GameMoves<W> moves;
   Position<W> scratch{};
@@ -63,14 +64,15 @@ Game::Game() : board8_(std::make_unique<Board<8>>()), board10_(std::make_unique<
 
 Game::~Game() = default;
 
+// The one place that picks a board by its width.
 template <class F>
-decltype(auto) Game::onSelected(F&& f) {
-  return capablanca_ ? f(*board10_) : f(*board8_);
+decltype(auto) Game::onBoard(bool capablancaBoard, F&& f) {
+  return capablancaBoard ? f(*board10_) : f(*board8_);
 }
 
 template <class F>
-decltype(auto) Game::onSelected(F&& f) const {
-  return capablanca_ ? f(std::as_const(*board10_)) : f(std::as_const(*board8_));
+decltype(auto) Game::onBoard(bool capablancaBoard, F&& f) const {
+  return capablancaBoard ? f(std::as_const(*board10_)) : f(std::as_const(*board8_));
 }
 
 Engine<8>& Game::normalEngine() { return board8_->engine; }
@@ -85,7 +87,7 @@ void Game::newGame() {
 }
 
 bool Game::setUp(std::string_view fen) {
-  return onSelected([&](auto& b) {
+  return onBoard(capablanca_, [&](auto& b) {
     if (!setupFromFen(b.engine.position, fen)) return false;
     b.moves.clear();
     return true;
@@ -93,11 +95,11 @@ bool Game::setUp(std::string_view fen) {
 }
 
 bool Game::tryPosition(std::string_view fen) {
-  return onSelected([&](auto& b) { return setupFromFen(b.scratch, fen); });
+  return onBoard(capablanca_, [&](auto& b) { return setupFromFen(b.scratch, fen); });
 }
 
 bool Game::play(std::string_view moveText) {
-  return onSelected([&](auto& b) {
+  return onBoard(capablanca_, [&](auto& b) {
     auto& pos = b.engine.position;
     // The order of the piece list before the text is read (matching it reorders the list).
     auto& slot = b.moves.prepare(pos);
@@ -113,12 +115,12 @@ bool Game::play(std::string_view moveText) {
 }
 
 bool Game::takeBack() {
-  return onSelected([&](auto& b) { return b.moves.takeBack(b.engine.position); });
+  return onBoard(capablanca_, [&](auto& b) { return b.moves.takeBack(b.engine.position); });
 }
 
 bool Game::namesLegalMove(std::string_view moveText) {
-  return onSelected([&](auto& b) {
-    constexpr int W = std::remove_reference_t<decltype(b.engine)>::N / 8;
+  return onBoard(capablanca_, [&](auto& b) {
+    constexpr int W = std::remove_reference_t<decltype(b)>::WIDTH;
     if (progress_.rootMoves != nullptr) return findMoveText<W>(moveText, progress_.rootMoves, progress_.count) != 0;
     OrderSnapshot<W> order;
     order.save(b.engine.position);
@@ -131,25 +133,22 @@ bool Game::namesLegalMove(std::string_view moveText) {
 GameEnd Game::standing(Move* moves, int& count, bool& check) { return standing(capablanca_, moves, count, check); }
 
 GameEnd Game::standing(bool capablancaBoard, Move* moves, int& count, bool& check) {
-  if (capablancaBoard) return gameEnd(board10_->engine.position, moves, count, check);
-  return gameEnd(board8_->engine.position, moves, count, check);
+  return onBoard(capablancaBoard, [&](auto& b) { return gameEnd(b.engine.position, moves, count, check); });
 }
 
 const PieceCode* Game::squares(bool capablancaBoard) const {
-  return capablancaBoard ? board10_->engine.position.board : board8_->engine.position.board;
+  return onBoard(capablancaBoard, [](const auto& b) -> const PieceCode* { return b.engine.position.board; });
 }
 
 int Game::sideToMove(bool capablancaBoard) const {
-  return capablancaBoard ? board10_->engine.position.sideToMove : board8_->engine.position.sideToMove;
+  return onBoard(capablancaBoard, [](const auto& b) { return int(b.engine.position.sideToMove); });
 }
 
 uint64_t Game::perft(int depth) {
-  return onSelected([&](auto& b) { return tessark::perft(depth, b.engine.position); });
+  return onBoard(capablanca_, [&](auto& b) { return tessark::perft(depth, b.engine.position); });
 }
 
-int Game::formatMove(Move move, char* out) const {
-  return capablanca_ ? tessark::formatMove<10>(move, out) : tessark::formatMove<8>(move, out);
-}
+int Game::formatMove(Move move, char* out) const { return tessark::formatMove(move, width(), out); }
 
 template <int W>
 void Game::reportImprovement(const Engine<W>& engine, int depth, int score, int beta) {
@@ -192,11 +191,11 @@ SearchResult Game::searchOn(Board<W>& b, const SearchLimits& limits, SearchListe
 }
 
 SearchResult Game::search(const SearchLimits& limits, SearchListener& listener) {
-  return onSelected([&](auto& b) { return searchOn(b, limits, listener); });
+  return onBoard(capablanca_, [&](auto& b) { return searchOn(b, limits, listener); });
 }
 
 void Game::playFound(Move move) {
-  onSelected([&](auto& b) {
+  onBoard(capablanca_, [&](auto& b) {
     auto& pos = b.engine.position;
     b.expectedReply = b.lastLine[0] == move ? b.lastLine[1] : 0;
     makeMove(pos, move, b.moves.entries[b.moves.next].undo);
@@ -206,14 +205,14 @@ void Game::playFound(Move move) {
 }
 
 Move Game::hint() const {
-  return onSelected([&](const auto& b) {
+  return onBoard(capablanca_, [&](const auto& b) {
     const uint64_t key = active_ != nullptr ? b.searchedKey : b.engine.position.hash;
     return b.expectedReply != 0 && b.expectedKey == key ? b.expectedReply : Move(0);
   });
 }
 
 SearchStatus Game::status() const {
-  return onSelected([&](const auto& b) {
+  return onBoard(capablanca_, [&](const auto& b) {
     const auto& engine = b.engine;
     int left = 0;
     if (progress_.rootMoves != nullptr)

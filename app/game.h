@@ -124,9 +124,9 @@ class Game {
   template <int W>
   struct Board;
   template <class F>
-  decltype(auto) onSelected(F&& f);
+  decltype(auto) onBoard(bool capablancaBoard, F&& f);
   template <class F>
-  decltype(auto) onSelected(F&& f) const;
+  decltype(auto) onBoard(bool capablancaBoard, F&& f) const;
   template <int W>
   SearchResult searchOn(Board<W>& b, const SearchLimits& limits, SearchListener& listener);
   template <int W>

@@ -81,7 +81,7 @@ void printThinkingLine(const RootReport& report, int width) {
   int n = std::snprintf(line, 64, "    %8d%c%c %-8d %-8u %-8llu ", report.depth, mark, mark, report.score,
                         unsigned((uint64_t(report.elapsed) + 9) / 10), static_cast<unsigned long long>(report.nodes));
   for (int i = 0; i < PV_LENGTH && report.pv[i] != 0; ++i) {
-    n += width == 10 ? formatMove<10>(report.pv[i], line + n) : formatMove<8>(report.pv[i], line + n);
+    n += formatMove(report.pv[i], width, line + n);
     line[n++] = ' ';
   }
   line[n++] = '\n';

@@ -71,7 +71,7 @@ const char* describe(Game& game, bool capablanca) {
   for (int i = 0; i < count; ++i) {
     if (i > 0) *out++ = ',';
     *out++ = '"';
-    out += capablanca ? formatMove<10>(moves[i], out) : formatMove<8>(moves[i], out);
+    out += formatMove(moves[i], width, out);
     *out++ = '"';
   }
   std::sprintf(out, "],\"result\":\"%s\"}", gameEndText(end));
