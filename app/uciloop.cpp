@@ -3,37 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/commandloop.h"
-#include "app/movetext.h"
 #include "app/output.h"
-#include "app/think.h"
 #include "app/timebudget.h"
-#include "board/makemove.h"
 #include "board/text.h"
-#include "search/clock.h"
 
 namespace tessark {
 
 namespace {
 
 void reply(std::string_view text) { writeOutput(text.data(), text.size()); }
-
-// One "info string" line made of the given pieces, written at once. A piece from the
-// interface is at most a line, so the whole always fits.
-void infoString(std::initializer_list<std::string_view> pieces) {
-  static char buffer[2 * LINE_BUFFER_SIZE + 64];
-  constexpr std::string_view prefix = "info string ";
-  size_t n = prefix.size();
-  std::memcpy(buffer, prefix.data(), n);
-  for (const std::string_view piece : pieces) {
-    const size_t room = sizeof buffer - 1 - n;
-    const size_t length = piece.size() < room ? piece.size() : room;
-    if (length > 0) std::memcpy(buffer + n, piece.data(), length);
-    n += length;
-  }
-  buffer[n++] = '\n';
-  reply({buffer, n});
-}
 
 // The next word of `text` from i (words are separated by spaces and tabs); i moves past it.
 // An empty word when there is none left.
@@ -80,59 +58,51 @@ int formatScore(int score, char* out, size_t room) {
   return std::snprintf(out, room, "cp %d", score);
 }
 
+}  // namespace
+
+void UciLoop::infoString(std::initializer_list<std::string_view> pieces) {
+  constexpr std::string_view prefix = "info string ";
+  size_t n = prefix.size();
+  std::memcpy(infoText_, prefix.data(), n);
+  for (const std::string_view piece : pieces) {
+    const size_t room = sizeof infoText_ - 1 - n;
+    const size_t length = piece.size() < room ? piece.size() : room;
+    if (length > 0) std::memcpy(infoText_ + n, piece.data(), length);
+    n += length;
+  }
+  infoText_[n++] = '\n';
+  reply({infoText_, n});
+}
+
 // The search's report of a root improvement, as an "info" line: the xboard program's
 // thinking line with the time in milliseconds, its "+" mark as "lowerbound".
-template <int W>
-void printInfo(const Engine<W>& engine, int depth, int score, int beta) {
-  const Move* pv = engine.plyRecords[0].pv;
-  const uint32_t elapsed = tickCount() - engine.searchStartTick;
-  const unsigned long long nodes = engine.nodeCount;
-  const unsigned long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+void UciLoop::improved(const RootReport& report) {
+  const unsigned long long nodes = report.nodes;
+  const unsigned long long nps = nodes * 1000 / (report.elapsed > 0 ? report.elapsed : 1);
   char scoreText[32];
-  formatScore(score, scoreText, sizeof scoreText);
+  formatScore(report.score, scoreText, sizeof scoreText);
   char line[160 + PV_LENGTH * 8];
-  int n = std::snprintf(line, 160, "info depth %d score %s%s nodes %llu time %u nps %llu", depth, scoreText,
-                        score >= beta ? " lowerbound" : "", nodes, unsigned(elapsed), nps);
-  if (pv[0] != 0) {
+  int n = std::snprintf(line, 160, "info depth %d score %s%s nodes %llu time %u nps %llu", report.depth, scoreText,
+                        report.score >= report.beta ? " lowerbound" : "", nodes, unsigned(report.elapsed), nps);
+  if (report.pv[0] != 0) {
     std::memcpy(line + n, " pv", 3);
     n += 3;
-    for (int i = 0; i < PV_LENGTH && pv[i] != 0; ++i) {
+    for (int i = 0; i < PV_LENGTH && report.pv[i] != 0; ++i) {
       line[n++] = ' ';
-      n += formatMove<W>(pv[i], line + n);
+      n += game_.formatMove(report.pv[i], line + n);
     }
   }
   line[n++] = '\n';
   writeOutput(line, size_t(n));
 }
 
-template <int W>
-const char* startPosition() {
-  return W == 10 ? CAPABLANCA_START : STANDARD_START;
-}
-
-}  // namespace
-
-UciLoop::UciLoop() {
-  engine10_ = std::make_unique<Engine<10>>();
-  engine8_ = std::make_unique<Engine<8>>();
-  saved10_ = std::make_unique<Position<10>>();
-  saved8_ = std::make_unique<Position<8>>();
-  setupFromFen(engine8_->position, STANDARD_START);
-  setupFromFen(engine10_->position, CAPABLANCA_START);
-}
-
 void UciLoop::run(int fd) {
-  LineReader reader(fd);
-  static char line[LINE_BUFFER_SIZE];
+  LineReader reader(fd, LineReader::Lines::WHOLE);
   reader_ = &reader;
-  const auto poll = [](void* context) { return static_cast<UciLoop*>(context)->pollDuringSearch(); };
-  engine8_->pollHook = engine10_->pollHook = poll;
-  engine8_->pollContext = engine10_->pollContext = this;
   // The end of input ends the program as "quit" does.
-  size_t length = 0;
-  while (reader.nextLine(line, length))
-    if (!handleLine({line, length})) break;
-  engine8_->pollHook = engine10_->pollHook = nullptr;
+  std::string_view line;
+  while (reader.nextLine(line))
+    if (!handleLine(line)) break;
   reader_ = nullptr;
 }
 
@@ -140,49 +110,55 @@ bool UciLoop::handleLine(std::string_view line) {
   size_t i = 0;
   const std::string_view command = nextWord(line, i);
   while (i < line.size() && isBlank(line[i])) ++i;
-  const std::string_view args = line.substr(i);
-  if (capablanca_) return handle(*engine10_, command, args);
-  return handle(*engine8_, command, args);
+  return handle(command, line.substr(i));
 }
 
-template <int W>
-bool UciLoop::handle(Engine<W>& engine, std::string_view command, std::string_view args) {
-  if (command == "uci") {
-    reply(
-        "id name Tessark 0.3\n"
-        "id author the Tessark developers\n"
-        "option name UCI_Variant type combo default chess var chess var capablanca\n"
-        "uciok\n");
-  } else if (command == "isready") {
+bool UciLoop::answerAside(std::string_view command) {
+  if (command == "isready") {
     reply("readyok\n");
-  } else if (command == "position") {
-    setPosition(engine, args);
-  } else if (command == "go") {
-    go(engine, args);
-    return !quitRequested_;
-  } else if (command == "setoption") {
-    setOption(args);
-  } else if (command == "quit") {
-    return false;
   } else if (command == "ucinewgame" || command == "stop" || command == "ponderhit" || command == "debug" ||
              command.empty()) {
     // A new game keeps the tables, as a game after "new" does in the xboard program; "stop"
     // and "ponderhit" come late when no search runs; a blank line says nothing.
+  } else if (command == "uci" || command == "position" || command == "go" || command == "setoption" ||
+             command == "quit") {
+    return false;
   } else {
     infoString({"unknown command: ", command});
   }
   return true;
 }
 
-template <int W>
-void UciLoop::setPosition(Engine<W>& engine, std::string_view args) {
+bool UciLoop::handle(std::string_view command, std::string_view args) {
+  if (command == "uci") {
+    reply(
+        "id name Tessark 0.3\n"
+        "id author the Tessark developers\n"
+        "option name UCI_Variant type combo default chess var chess var capablanca\n"
+        "uciok\n");
+  } else if (command == "position") {
+    setPosition(args);
+  } else if (command == "go") {
+    go(args);
+    return !quitRequested_;
+  } else if (command == "setoption") {
+    setOption(args);
+  } else if (command == "quit") {
+    return false;
+  } else {
+    answerAside(command);
+  }
+  return true;
+}
+
+void UciLoop::setPosition(std::string_view args) {
   size_t i = 0;
   const std::string_view kind = nextWord(args, i);
   std::string_view fen;
   std::string_view moves;  // the text after the word "moves"
   bool hasMoves = false;
   if (kind == "startpos") {
-    fen = startPosition<W>();
+    fen = game_.capablanca() ? CAPABLANCA_START : STANDARD_START;
     const std::string_view next = nextWord(args, i);
     if (next == "moves") {
       hasMoves = true;
@@ -212,22 +188,17 @@ void UciLoop::setPosition(Engine<W>& engine, std::string_view args) {
   }
   if (hasMoves) moves = args.substr(i);
 
-  Position<W>& saved = savedPosition<W>();
-  saved = engine.position;
-  if (!setupFromFen(engine.position, fen)) {
+  if (!game_.setUp(fen)) {
     infoString({"illegal position: ", fen});
     return;
   }
+  // A refused move ends the moves: the position is the one those before it reach.
   size_t k = 0;
   for (std::string_view word = nextWord(moves, k); !word.empty(); word = nextWord(moves, k)) {
-    const Move move = parseMoveText(engine, word);
-    if (move == 0) {
-      engine.position = saved;
+    if (!game_.play(word)) {
       infoString({"illegal move: ", word});
       return;
     }
-    UndoRecord undo;
-    makeMove(engine.position, move, undo);
   }
 }
 
@@ -255,30 +226,24 @@ void UciLoop::setOption(std::string_view args) {
   if (!sameIgnoringCase(name, "UCI_Variant")) {
     infoString({"unknown option: ", name});
   } else if (sameIgnoringCase(value, "chess")) {
-    capablanca_ = false;
+    game_.selectVariant(false);
   } else if (sameIgnoringCase(value, "capablanca")) {
-    capablanca_ = true;
+    game_.selectVariant(true);
   } else {
     infoString({"unknown value of UCI_Variant: ", value});
   }
 }
 
-template <int W>
-void UciLoop::go(Engine<W>& engine, std::string_view args) {
-  // Increments and movestogo are read but, as in the xboard program, the budget depends on
-  // the remaining time alone.
-  long long sideTime[2] = {0, 0};
-  bool hasSideTime[2] = {false, false};
-  long long moveTime = 0, depth = 0;
-  bool hasMoveTime = false, hasDepth = false;
-  bool infinite = false;
-  bool ponder = false;
+// What a "go" asks for, read from its parameters; what cannot be read is named in an
+// "info string" and left out.
+UciLoop::GoRequest UciLoop::readGo(std::string_view args) {
+  GoRequest go;
   size_t i = 0;
   for (std::string_view word = nextWord(args, i); !word.empty(); word = nextWord(args, i)) {
     if (word == "infinite") {
-      infinite = true;
+      go.infinite = true;
     } else if (word == "ponder") {
-      ponder = true;
+      go.ponder = true;
     } else if (word == "searchmoves") {
       infoString({"go searchmoves is not supported: all moves are searched"});
       break;
@@ -290,14 +255,14 @@ void UciLoop::go(Engine<W>& engine, std::string_view args) {
         infoString({"go ", word, " needs a number, not \"", text, "\""});
       } else if (word == "wtime" || word == "btime") {
         const int side = word == "wtime" ? WHITE : BLACK;
-        sideTime[side] = value;
-        hasSideTime[side] = true;
+        go.sideTime[side] = value;
+        go.hasSideTime[side] = true;
       } else if (word == "movetime") {
-        moveTime = value;
-        hasMoveTime = true;
+        go.moveTime = value;
+        go.hasMoveTime = true;
       } else if (word == "depth") {
-        depth = value;
-        hasDepth = true;
+        go.depth = value;
+        go.hasDepth = true;
       } else if (word == "nodes" || word == "mate") {
         infoString({"go ", word, " is not supported"});
       }
@@ -310,38 +275,52 @@ void UciLoop::go(Engine<W>& engine, std::string_view args) {
   // the side to move's remaining time as its "time" (in centiseconds); a bare "depth"
   // searches to that depth whatever it takes; a bare "go" thinks as the xboard program does
   // before any "time".
-  const int side = engine.position.sideToMove;
-  int32_t budget = INITIAL_TIME_BUDGET;
-  if (infinite || ponder)
+  const int side = game_.sideToMove(game_.capablanca());
+  int32_t& budget = go.limits.budget;
+  budget = INITIAL_TIME_BUDGET;
+  if (go.infinite || go.ponder)
     budget = INT32_MAX;
-  else if (hasMoveTime)
-    budget = timeBudgetFromMilliseconds(moveTime);
-  else if (hasSideTime[side])
-    budget = timeBudgetFromCentiseconds(sideTime[side] / 10);
-  else if (hasDepth)
+  else if (go.hasMoveTime)
+    budget = timeBudgetFromMilliseconds(go.moveTime);
+  else if (go.hasSideTime[side])
+    budget = timeBudgetFromCentiseconds(go.sideTime[side] / 10);
+  else if (go.hasDepth)
     budget = INT32_MAX;
   // Depth 0 and below search one ply all the same: a position with a legal move always
   // gets one.
   const int cap = iterationCap < MAX_ITERATIONS ? iterationCap : MAX_ITERATIONS;
-  engine.maxIterations = !hasDepth || depth > cap ? cap : depth < 1 ? 1 : int(depth);
+  go.limits.depth = !go.hasDepth || go.depth > cap ? cap : go.depth < 1 ? 1 : int(go.depth);
 
-  infinite_ = infinite || ponder;
-  pondering_ = ponder;
+  return go;
+}
+
+void UciLoop::go(std::string_view args) {
+  const GoRequest go = readGo(args);
+  infinite_ = go.infinite || go.ponder;
+  pondering_ = go.ponder;
   stopRequested_ = quitRequested_ = false;
-  const Move best = searchBestMove(engine, budget, printInfo<W>);
+  holding_ = goWaiting_ = false;
+  // Lines passed over during the last search may be for this one.
+  if (reader_ != nullptr) reader_->lookAgain();
+  // Mated or stalemated: no search, and "bestmove 0000".
+  Move moves[MOVE_LIST_CAPACITY];
+  int count = 0;
+  bool check = false;
+  const GameEnd end = game_.standing(moves, count, check);
+  Move best = 0;
+  if (end != GameEnd::CHECKMATE && end != GameEnd::STALEMATE) best = game_.search(go.limits, *this).best;
   // An infinite search that ended by itself still waits for its "stop".
   if (reader_ != nullptr)
     while (infinite_ && !stopRequested_) {
       reader_->poll(judgeDuringSearch, this, true);
       if (!reader_->canReceive()) break;
     }
-  infinite_ = pondering_ = holding_ = false;
-  engine.maxIterations = MAX_ITERATIONS;
+  infinite_ = pondering_ = false;
 
   char text[32] = "bestmove ";
   int n = 9;
   if (best != 0)
-    n += formatMove<W>(best, text + n);
+    n += game_.formatMove(best, text + n);
   else
     n += std::snprintf(text + n, sizeof text - size_t(n), "0000");
   text[n++] = '\n';
@@ -355,30 +334,36 @@ LineReader::Verdict UciLoop::judgeDuringSearch(void* context, std::string_view l
 bool UciLoop::lookDuringSearch(std::string_view line) {
   size_t i = 0;
   const std::string_view command = nextWord(line, i);
-  // A command that sets up or starts what comes next waits, and with it every later line,
-  // so that a "stop" behind it is not taken for this search.
-  if (holding_ || command == "position" || command == "go" || command == "setoption" || command == "ucinewgame" ||
-      command == "uci") {
-    holding_ = true;
-    return false;
+  // A "go" waits for this search to end, and every line behind it waits for that "go":
+  // a "stop" there is the next search's.
+  if (goWaiting_) return false;
+  if (command == "quit") {
+    stopRequested_ = quitRequested_ = true;
+    return true;
   }
+  if (command == "isready") return answerAside(command);
   if (command == "stop" || (command == "ponderhit" && pondering_)) {
     stopRequested_ = true;
-  } else if (command == "quit") {
-    stopRequested_ = quitRequested_ = true;
-  } else {
-    // "isready", and what changes nothing ("debug", a late "ponderhit", an unknown word), is
-    // answered at once.
-    handleLine(line);
+    return true;
   }
-  return true;
+  // A command that sets up or starts what comes next waits for the search to end, and what
+  // follows it keeps its order behind it.
+  if (command == "position" || command == "go" || command == "setoption" || command == "ucinewgame" ||
+      command == "uci") {
+    holding_ = true;
+    goWaiting_ = command == "go";
+    return false;
+  }
+  if (holding_) return false;
+  // What changes nothing ("debug", a late "ponderhit", an unknown word) is answered at once.
+  return answerAside(command);
 }
 
-bool UciLoop::pollDuringSearch() {
-  if (reader_ == nullptr) return false;
+PollAnswer UciLoop::poll() {
+  if (reader_ == nullptr) return PollAnswer::GO_ON;
   reader_->poll(judgeDuringSearch, this);
   // A search that only "stop" ends cannot wait for it once nothing more can come.
-  return stopRequested_ || (infinite_ && !reader_->canReceive());
+  return stopRequested_ || (infinite_ && !reader_->canReceive()) ? PollAnswer::STOP : PollAnswer::GO_ON;
 }
 
 }  // namespace tessark

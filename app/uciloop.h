@@ -1,32 +1,34 @@
 // The UCI front end (the tessark-uci program): the same two engines and the same search as
 // the xboard program, spoken to in the Universal Chess Interface. One line is one command;
-// every reply goes out whole, at once. What the interface gets wrong (an unknown command,
-// a malformed line, a refused position or option) is answered with one "info string" line
-// and changes nothing.
+// every reply goes out whole, at once, and lines are read whole, however long. What the
+// interface gets wrong (an unknown command, a malformed line, a refused position or option)
+// is answered with one "info string" line and changes nothing; a refused move in
+// "position ... moves" is named so, and the position is the one the moves before it reach.
 //
 // A "go" runs the search in the loop's thread, as the xboard program's think does. While it
-// runs, the search asks the loop at every clock check for lines that have arrived, in order:
-// "isready" is answered at once, "stop" (and "quit", and "ponderhit" after "go ponder") ends
-// the search, and what changes nothing (an unknown word) is answered at once; the first
-// command that sets up or starts something ("position", "go", "setoption", "ucinewgame",
-// "uci") waits for the search to end, and every line after it waits too, in order. Every "go" ends in exactly one
-// "bestmove"; after "go infinite" (or "go ponder") it comes only once "stop" or "ponderhit" has arrived, or the input
-// has ended.
+// runs, the loop looks at the lines that arrive, in order, and handles them as they come:
+// "isready" is answered at once, "stop" (and "ponderhit" after "go ponder") ends the search,
+// "quit" ends the search and the program, and what changes nothing (an unknown word) is
+// answered at once. A command that sets up or starts something ("position", "go",
+// "setoption", "ucinewgame", "uci") waits for the search to end, and the lines behind it
+// keep their order; behind a waiting "go" every line waits, so that a "stop" there ends the
+// search of that "go", and a "quit" comes after it.
+// Every "go" ends in exactly one "bestmove"; after "go infinite" (or "go ponder") it comes
+// only once "stop" or "ponderhit" has arrived, or the input has ended.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
+#include "app/game.h"
 #include "app/input.h"
-#include "search/engine.h"
 #include "search/nodes.h"
 
 namespace tessark {
 
-class UciLoop {
+class UciLoop final : private SearchListener {
  public:
-  UciLoop();
+  UciLoop() = default;
   // Reads commands from the file descriptor until "quit" or the end of input.
   void run(int fd);
   // Handles one line (without its line end) outside any search; false on "quit". A "go"
@@ -34,50 +36,54 @@ class UciLoop {
   // after its search.
   bool handleLine(std::string_view line);
 
-  Engine<8>& normalEngine() { return *engine8_; }
-  Engine<10>& capablancaEngine() { return *engine10_; }
+  Engine<8>& normalEngine() { return game_.normalEngine(); }
+  Engine<10>& capablancaEngine() { return game_.capablancaEngine(); }
 
   // The deepest a "go" searches, whatever it asks for (the fuzz target lowers it).
   int iterationCap = MAX_ITERATIONS;
 
  private:
-  template <int W>
-  bool handle(Engine<W>& engine, std::string_view command, std::string_view args);
-  template <int W>
-  void setPosition(Engine<W>& engine, std::string_view args);
-  template <int W>
-  void go(Engine<W>& engine, std::string_view args);
+  bool handle(std::string_view command, std::string_view args);
+  void setPosition(std::string_view args);
+  struct GoRequest {
+    SearchLimits limits;
+    bool infinite = false;
+    bool ponder = false;
+    // Increments and movestogo are read but, as in the xboard program, the budget depends
+    // on the remaining time alone.
+    long long sideTime[2] = {0, 0};
+    bool hasSideTime[2] = {false, false};
+    long long moveTime = 0, depth = 0;
+    bool hasMoveTime = false, hasDepth = false;
+  };
+  GoRequest readGo(std::string_view args);
+  void go(std::string_view args);
   void setOption(std::string_view args);
+  // Answers a command that changes nothing, during a search or not; false for any other.
+  bool answerAside(std::string_view command);
   // Looks at a line that arrived during a search (or while "go infinite" waits for "stop"):
   // true when it was for the search and has been dealt with.
   bool lookDuringSearch(std::string_view line);
   // The reader's judge during a search: takes out the lines lookDuringSearch dealt with.
   // Every line counts the same, whenever it arrived.
   static LineReader::Verdict judgeDuringSearch(void* context, std::string_view line, bool late);
-  // The poll hook of both engines during a search: true to stop it.
-  bool pollDuringSearch();
 
-  template <int W>
-  Position<W>& savedPosition() {
-    if constexpr (W == 10)
-      return *saved10_;
-    else
-      return *saved8_;
-  }
+  void improved(const RootReport& report) override;
+  PollAnswer poll() override;
+  // One "info string" line made of the given pieces, written at once; a piece is cut short
+  // where the line would pass the room for two full xboard lines.
+  void infoString(std::initializer_list<std::string_view> pieces);
 
-  std::unique_ptr<Engine<10>> engine10_;
-  std::unique_ptr<Engine<8>> engine8_;
-  // The position before a "position" command, put back when the command is refused.
-  std::unique_ptr<Position<10>> saved10_;
-  std::unique_ptr<Position<8>> saved8_;
-  bool capablanca_ = false;
+  Game game_;
   LineReader* reader_ = nullptr;  // set while run() reads
   // While a search runs: whether it waits for "stop", and what arrived for it.
   bool infinite_ = false;
   bool pondering_ = false;
-  bool holding_ = false;  // a line has been left for after the search: so are all later ones
+  bool holding_ = false;    // a line waits for the end of the search: so do later ones
+  bool goWaiting_ = false;  // one of them is a "go": a "stop" behind it is for that search
   bool stopRequested_ = false;
   bool quitRequested_ = false;
+  char infoText_[2 * LINE_BUFFER_SIZE + 64];
 };
 
 }  // namespace tessark
