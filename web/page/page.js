@@ -753,6 +753,7 @@
     ui.evalBar.querySelector('.fill').style.height = (share * 100).toFixed(1) + '%';
     ui.evalBar.querySelector('.text').textContent = label;
     ui.evalBar.classList.toggle('flipped', game.flipped);
+    ui.evalBar.classList.toggle('black-ahead', white < 0);
     ui.evalBar.dataset.score = String(white);
     const best = a.pv[0];
     board.arrow = best ? [best.slice(0, 2), best.slice(2, 4)] : null;
@@ -904,15 +905,27 @@
 
   const currentFen = () => Notation.fen(game.positions[game.view]);
 
+  // To the clipboard; where the browser refuses, through a selected text, and failing that
+  // the text is left in the load box to be copied by hand.
   async function copy(text, what) {
     try {
       await navigator.clipboard.writeText(text);
       notify(`${what} copied.`);
-    } catch (e) {
+      return;
+    } catch (e) { /* no clipboard access: the older way below */ }
+    const box = Object.assign(document.createElement('textarea'), { value: text, readOnly: true });
+    box.style.position = 'fixed';
+    box.style.opacity = '0';
+    document.body.appendChild(box);
+    box.select();
+    const done = document.execCommand && document.execCommand('copy');
+    box.remove();
+    if (done) {
+      notify(`${what} copied.`);
+    } else {
       ui.loadText.value = text;
       ui.loadText.select();
-      const done = document.execCommand && document.execCommand('copy');
-      notify(done ? `${what} copied.` : `The browser refused the clipboard: the ${what} is in the box below.`);
+      notify(`The browser refused the clipboard: the ${what} is in the box below.`);
     }
   }
 

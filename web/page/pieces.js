@@ -35,8 +35,11 @@ const Pieces = (() => {
         'M45 8 H55 V17 H64 V26 H55 V38 H45 V26 H36 V17 H45 Z', base],
       lines: ['M31 66 H69'],
     },
-    // Knight's head, mitre cleft across it, the bishop's ball on its crown.
-    A: { body: [head(0), base], lines: ['M66 36 L52 52'], circles: [[44, 31, 3], [51, 8, 6]] },
+    // A knight's head on a bishop's collar, with the bishop's cleft and ball.
+    A: {
+      body: [{ d: head(0), transform: 'translate(11 4) scale(0.78)' }, 'M33 62 H67 L70 77 H30 Z', base],
+      lines: ['M62 26 L51 40'], circles: [[45, 29, 2.6], [50, 9, 5.5]],
+    },
     // Knight's head on top of a battlement.
     C: {
       body: [head(16), 'M26 77 V52 H35 V59 H45 V52 H55 V59 H65 V52 H74 V77 Z', base],
@@ -54,7 +57,7 @@ const Pieces = (() => {
       const detail = white ? '#1b1b1b' : '#e8e4da';
       let out = `<svg viewBox="0 0 100 100" aria-hidden="true" focusable="false"><g fill="${fill}" stroke="${ink}"` +
         ' stroke-width="3.5" stroke-linejoin="round" stroke-linecap="round">';
-      for (const d of s.body) out += `<path d="${d}"/>`;
+      for (const d of s.body) out += typeof d === 'string' ? `<path d="${d}"/>` : `<path d="${d.d}" transform="${d.transform}"/>`;
       for (const [cx, cy, r] of s.circles || []) out += `<circle cx="${cx}" cy="${cy}" r="${r}"/>`;
       out += '</g>';
       for (const d of s.lines || []) out += `<path d="${d}" fill="none" stroke="${detail}" stroke-width="3.5" stroke-linecap="round"/>`;

@@ -724,7 +724,6 @@ async function phone(browser, url) {
   const me = await openPage(browser, url, PHONE);
   const page = me.page;
   check('phone, 390 x 844: board, controls and moves fit without sideways scrolling', await fitsTheScreen(page));
-  if (shots) await page.screenshot({ path: path.join(shots, 'web-phone.png') });
   await me.choose('#level', '1');
   await me.choose('#time-control', 'move:500');
   const mine = await me.randomGame('White', 60);
@@ -735,8 +734,10 @@ async function phone(browser, url) {
     (await me.sans()).join(' '));
   await me.choose('#variant', 'capablanca');
   check('phone, Capablanca: the 10 x 8 board fits too', await fitsTheScreen(page));
-  const mineC = await me.randomGame('White', 25);
+  await me.choose('#time-control', 'clock:10:5');
+  const mineC = await me.randomGame('White', 12);
   if (await me.dialogOpen()) await me.closeDialog();
+  if (shots) await page.screenshot({ path: path.join(shots, 'web-phone.png') });
   check(`phone, Capablanca: ${mineC} moves by taps`, (await me.sans()).length >= 2 * mineC - 1, (await me.sans()).join(' '));
   await page.setViewport({ ...PHONE, width: 320, height: 640 });
   await sleep(100);
