@@ -1077,11 +1077,15 @@
     render();
   }
 
-  render();
-  if (location.protocol === 'http:' || location.protocol === 'https:') {
-    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  // The offline copy is made once the page plays, so that it takes nothing from the start.
+  function keepOfflineCopy() {
+    if ((location.protocol === 'http:' || location.protocol === 'https:') && 'serviceWorker' in navigator)
+      setTimeout(() => navigator.serviceWorker.register('sw.js').catch(() => {}), 500);
   }
+
+  render();
   loadEngine().then((sources) => {
+    keepOfflineCopy();
     engine = new Engine(sources, onEngineLine, (message) => fail('The engine failed: ' + message));
     game.human = ui.side.value;
     game.flipped = game.human === 'b';
