@@ -10,6 +10,8 @@
 'use strict';
 
 class Board {
+  static SLIDE_MS = 180;
+
   constructor(root, onMove) {
     this.root = root;
     this.onMove = onMove;
@@ -24,6 +26,7 @@ class Board {
     this.arrow = null;
     this.focus = null;  // the square that takes the keyboard
     this.drag = null;
+    this.sliding = null;
     this.grid = document.createElement('div');
     this.grid.className = 'grid';
     this.grid.setAttribute('role', 'grid');
@@ -63,6 +66,7 @@ class Board {
     }
     if (this.selected && !this.targets.has(this.selected)) this.selected = null;
     this.render();
+    if (before !== this.cells) this.sliding = null;
     if (view.animate && view.lastMove && before !== this.cells) this.slide(view.lastMove[0], view.lastMove[1]);
   }
 
@@ -109,6 +113,7 @@ class Board {
       }
     }
     this.drawArrow();
+    if (this.sliding) this.animateSlide();
     if (hadFocus) this.cell(this.focus)?.focus();
   }
 
@@ -148,15 +153,29 @@ class Board {
     this.overlay.appendChild(g);
   }
 
-  // Slides the piece now on `to` from `from`.
+  // Slides the piece now on `to` from `from`. A render while it slides (the page redraws
+  // as the game goes on) picks the slide up where it was.
   slide(from, to) {
-    const piece = this.cell(to)?.querySelector('.piece');
-    const start = this.cell(from);
-    if (!piece || !start || matchMedia('(prefers-reduced-motion: reduce)').matches) return;
+    if (matchMedia('(prefers-reduced-motion: reduce)').matches) return;
+    this.sliding = { from, to, start: performance.now() };
+    this.animateSlide();
+  }
+
+  animateSlide() {
+    const s = this.sliding;
+    const elapsed = s ? performance.now() - s.start : Infinity;
+    if (elapsed >= Board.SLIDE_MS) {
+      this.sliding = null;
+      return;
+    }
+    const piece = this.cell(s.to)?.querySelector('.piece');
+    const start = this.cell(s.from);
+    if (!piece || !start) return;
     const a = start.getBoundingClientRect();
-    const b = this.cell(to).getBoundingClientRect();
-    piece.animate([{ transform: `translate(${a.left - b.left}px, ${a.top - b.top}px)` }, { transform: 'none' }],
-      { duration: 180, easing: 'ease-out' });
+    const b = this.cell(s.to).getBoundingClientRect();
+    const animation = piece.animate([{ transform: `translate(${a.left - b.left}px, ${a.top - b.top}px)` }, { transform: 'none' }],
+      { duration: Board.SLIDE_MS, easing: 'ease-out' });
+    animation.currentTime = elapsed;
   }
 
   label(kind, text) {

@@ -991,11 +991,15 @@
     saveSettings();
     render();
   });
+  // A new time a move counts from the next think on; clocks start a new game.
   ui.timeControl.addEventListener('change', () => {
     settings.time = ui.timeControl.value;
     saveSettings();
     render();
-    if (ui.timeControl.value !== 'custom') newGame();
+    if (ui.timeControl.value === 'custom') return;
+    const tc = readTimeControl();
+    if (tc.mode === 'move' && clock.mode === 'move') clock.perMove = tc.perMove;
+    else newGame();
   });
   ui.customApply.addEventListener('click', () => {
     settings.minutes = Number(ui.customMinutes.value) || 5;

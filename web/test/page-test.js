@@ -275,8 +275,10 @@ async function play(browser, url) {
   const targets = await me.targets();
   check('a clicked pawn shows its targets e3 and e4', targets.join() === 'e3,e4', targets.join());
   await me.square('e4');
+  const sliding = await page.waitForFunction(() => document.getAnimations().some((a) => a.effect.target.closest('[data-square="e4"]')),
+    { polling: 5, timeout: 3000 }).then(() => true, () => false);
   await me.listed(1);
-  check('the pawn stands on e4', (await me.piece('e4')) === 'White pawn' && (await me.piece('e2')) === '');
+  check('the pawn slides to e4 and stands there', sliding && (await me.piece('e4')) === 'White pawn' && (await me.piece('e2')) === '');
   await page.waitForFunction(() => /thinking/.test(document.getElementById('status').textContent), { polling: 20, timeout: 5000 })
     .then(() => check('while the engine thinks the status says so', true))
     .catch(() => check('while the engine thinks the status says so', false));
@@ -308,9 +310,10 @@ async function play(browser, url) {
   await me.engineReplies(6);
   await me.typeMove('zz9');
   check('the move field names a text that is no move', /no legal move/.test(await me.text('#move-error')));
-  await me.typeMove('d4');
+  const push = (await me.piece('a3')) === '' ? 'a3' : 'h3';
+  await me.typeMove(push);
   await me.listed(7);
-  check('the move field plays d4', (await me.moves())[6] === 'd2d4');
+  check(`the move field plays ${push}`, (await me.moves())[6] === `${push[0]}2${push}`);
   await me.engineReplies(8);
   if (shots) await page.screenshot({ path: path.join(shots, 'web-normal.png') });
 
@@ -517,6 +520,11 @@ async function play(browser, url) {
   const capaPgn = await me.clipboard();
   check('the PGN of a set-up Capablanca game has Variant, SetUp and FEN', /\[Variant "Capablanca"\]/.test(capaPgn) &&
     /\[SetUp "1"\]/.test(capaPgn) && /\[FEN "4k5\/1P8\/10\/10\/10\/10\/10\/4K5 w - - 0 1"\]/.test(capaPgn) && /1\. b8=C\+/.test(capaPgn), capaPgn);
+  const capaSans = await me.sans();
+  await me.choose('#variant', 'normal');
+  await me.load(capaPgn);
+  check('that PGN loads back: the 10 x 8 board, the same moves', (await me.squares()).length === 80 &&
+    (await me.sans()).join(' ') === capaSans.join(' '), (await me.sans()).join(' '));
 
   // ---- levels and the engine's clock
   await me.choose('#variant', 'normal');
@@ -772,6 +780,9 @@ async function moveNowPlain(browser, url) {
   check('take back during a think, by a restart: back to my move', moves.length === 2 &&
     (await me.status()) === 'White to move: your move', moves.join(' '));
   await me.choose('#time-control', 'move:500');
+  check('a new time a move keeps the game', (await me.moves()).length === 2);
+  await me.click('#new-game');
+  await me.idle();
   await me.click('#analyse');
   await page.waitForFunction(() => document.querySelector('#board .arrow'), { timeout: 15000, polling: 50 });
   await me.move('g1', 'f3');
