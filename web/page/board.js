@@ -65,8 +65,8 @@ class Board {
       if (i >= 0) this.checkSquare = Board.squareName(i % this.width, Math.floor(i / this.width));
     }
     if (this.selected && !this.targets.has(this.selected)) this.selected = null;
-    this.render();
     if (before !== this.cells) this.sliding = null;
+    this.render();
     if (view.animate && view.lastMove && before !== this.cells) this.slide(view.lastMove[0], view.lastMove[1]);
   }
 
