@@ -829,7 +829,8 @@
     ui.moveText.disabled = !canMove();
     ui.customTime.hidden = ui.timeControl.value !== 'custom';
     const level = LEVELS[Number(ui.level.value) - 1];
-    ui.levelNote.textContent = level.depth > 0 ? `Level ${ui.level.value} looks ${level.depth} ${level.depth === 1 ? 'move' : 'moves'} ahead at most.`
+    ui.levelNote.textContent = level.depth > 0
+      ? `Level ${ui.level.value} searches ${level.depth} ${level.depth === 1 ? 'ply (half-move)' : 'plies (half-moves)'} deep at most.`
       : 'The engine searches as deep as its time allows.';
     if (game.analysing) {
       renderAnalysis();

@@ -734,19 +734,22 @@ async function phone(browser, url) {
   check('phone, 390 x 844: board, controls and moves fit without sideways scrolling', await fitsTheScreen(page));
   await me.choose('#level', '1');
   await me.choose('#time-control', 'move:500');
-  const mine = await me.randomGame('White', 60);
+  const sanPattern = /^([NBRQKAC][a-j]?[1-8]?x?[a-j][1-8]|[a-j](x[a-j])?[1-8](=[QRBNAC])?|O-O(-O)?)[+#]?$/;
+  const mine = await me.randomGame('White', 100);
   const over = await me.dialogOpen();
   if (over) await me.closeDialog();
-  check(`phone: a game of ${mine} moves by taps${over ? ' to its end' : ''}, the list in algebraic notation`,
-    (await me.sans()).length >= 2 * mine - 1 && (await me.sans()).every((s) => /^([NBRQK][a-h]?[1-8]?x?[a-h][1-8]|[a-h](x[a-h])?[1-8](=[QRBN])?|O-O(-O)?)[+#]?$/.test(s)),
-    (await me.sans()).join(' '));
+  check(`phone: a whole game of ${mine} moves by taps, the list in algebraic notation`,
+    over && (await me.sans()).length >= 2 * mine - 1 && (await me.sans()).every((s) => sanPattern.test(s)), (await me.sans()).join(' '));
   await me.choose('#variant', 'capablanca');
   check('phone, Capablanca: the 10 x 8 board fits too', await fitsTheScreen(page));
   await me.choose('#time-control', 'clock:10:5');
-  const mineC = await me.randomGame('White', 12);
-  if (await me.dialogOpen()) await me.closeDialog();
+  const mineC = await me.randomGame('White', 100);
+  const overC = await me.dialogOpen();
+  if (overC) await me.closeDialog();
   if (shots) await page.screenshot({ path: path.join(shots, 'web-phone.png') });
-  check(`phone, Capablanca: ${mineC} moves by taps`, (await me.sans()).length >= 2 * mineC - 1, (await me.sans()).join(' '));
+  const capaSans = await me.sans();
+  check(`phone, Capablanca: a whole game of ${mineC} moves by taps, in algebraic notation`,
+    overC && capaSans.length >= 2 * mineC - 1 && capaSans.every((s) => sanPattern.test(s)), capaSans.join(' '));
   await page.setViewport({ ...PHONE, width: 320, height: 640 });
   await sleep(100);
   check('320 px wide: still no sideways scrolling, the whole board in sight', await fitsTheScreen(page));
