@@ -573,7 +573,12 @@ async function play(browser, url) {
     long.move(legal[seed % legal.length]);
     if (long.isGameOver()) long.undo();
   }
-  await me.load(long.pgn());
+  const pgnFile = path.join(require('os').tmpdir(), `tessark-page-test-${process.pid}.pgn`);
+  fs.writeFileSync(pgnFile, long.pgn());
+  await (await page.$('#load-file')).uploadFile(pgnFile);
+  await sleep(100);
+  await me.idle();
+  fs.unlinkSync(pgnFile);
   const listEnd = await page.$eval('#moves', (list) => {
     const last = [...list.querySelectorAll('.move')].pop();
     const l = list.getBoundingClientRect();
@@ -581,7 +586,7 @@ async function play(browser, url) {
     return { count: list.querySelectorAll('.move').length, inside: r.left >= l.left && r.right <= l.right + 1 && r.top >= l.top &&
       r.bottom <= l.bottom + 1 && getComputedStyle(list).columnCount !== '2', last: last.textContent, number: last.parentElement.value };
   });
-  check(`a game of ${long.history().length} moves: its last move (${listEnd.number}. ${listEnd.last}) is in sight in the list`,
+  check(`a game of ${long.history().length} moves loaded from a file: its last move (${listEnd.number}. ${listEnd.last}) is in sight in the list`,
     listEnd.count === long.history().length && listEnd.inside, JSON.stringify(listEnd));
 
   // ---- a whole game by clicks, its PGN replayed by chess.js to the same FEN, loaded back
@@ -732,6 +737,22 @@ async function phone(browser, url) {
   const me = await openPage(browser, url, PHONE);
   const page = me.page;
   check('phone, 390 x 844: board, controls and moves fit without sideways scrolling', await fitsTheScreen(page));
+  await me.choose('#time-control', 'move:500');
+  // A finger drags the knight from g1 to f3.
+  const centre = (name) => page.$eval(`[data-square="${name}"]`, (e) => {
+    const r = e.getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2];
+  });
+  const [gx, gy] = await centre('g1');
+  const [fx, fy] = await centre('f3');
+  await page.touchscreen.touchStart(gx, gy);
+  for (let i = 1; i <= 6; ++i) await page.touchscreen.touchMove(gx + (fx - gx) * i / 6, gy + (fy - gy) * i / 6);
+  await page.touchscreen.touchEnd();
+  await me.engineReplies(2);
+  check('phone: a knight dragged by touch to f3', (await me.piece('f3')) === 'White knight' && (await me.sans())[0] === 'Nf3',
+    (await me.sans()).join(' '));
+  await me.click('#new-game');
+  await me.idle();
   await me.choose('#level', '1');
   await me.choose('#time-control', 'move:500');
   const sanPattern = /^([NBRQKAC][a-j]?[1-8]?x?[a-j][1-8]|[a-j](x[a-j])?[1-8](=[QRBNAC])?|O-O(-O)?)[+#]?$/;
