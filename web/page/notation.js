@@ -116,6 +116,16 @@ const Notation = (() => {
   }
 
   // ---- moves on a board
+  // The move `text` on a board of width W: its squares and promotion, the piece that moves
+  // (its letter, upper-case kind and colour) and whether it takes (en passant included).
+  function describe(board, W, text) {
+    const move = parseMove(text, W);
+    const piece = board[move.from];
+    const kind = piece.toUpperCase();
+    const capture = board[move.to] !== '.' || (kind === 'P' && move.from % W !== move.to % W);
+    return { move, piece, kind, white: isWhite(piece), capture };
+  }
+
   // The board after a legal move: castling moves the rook too (the king goes two or more
   // files), a pawn that moves aslant onto an empty square takes en passant.
   function play(board, W, move) {
@@ -140,11 +150,7 @@ const Notation = (() => {
   // engine's state after it (its legal moves tell whether en passant can be taken).
   function next(p, text, after) {
     const W = p.width;
-    const move = parseMove(text, W);
-    const piece = p.board[move.from];
-    const kind = piece.toUpperCase();
-    const white = isWhite(piece);
-    const capture = p.board[move.to] !== '.' || (kind === 'P' && move.from % W !== move.to % W);
+    const { move, kind, white, capture } = describe(p.board, W, text);
     let castling = p.castling;
     const drop = (letters) => { castling = castling.replace(new RegExp(`[${letters}]`, 'g'), ''); };
     if (kind === 'K') drop(white ? 'KQ' : 'kq');
@@ -175,15 +181,11 @@ const Notation = (() => {
   // known, else the board is tested for check.
   function san(before, text, after) {
     const W = before.width;
-    const move = parseMove(text, W);
-    const piece = before.board[move.from];
-    const kind = piece.toUpperCase();
-    const white = isWhite(piece);
+    const { move, piece, kind, white, capture } = describe(before.board, W, text);
     let out;
     if (kind === 'K' && Math.abs(move.to % W - move.from % W) >= 2) {
       out = move.to % W > move.from % W ? 'O-O' : 'O-O-O';
     } else {
-      const capture = before.board[move.to] !== '.' || (kind === 'P' && move.from % W !== move.to % W);
       const to = squareName(move.to, W);
       if (kind === 'P') {
         out = (capture ? fileLetter(move.from % W) + 'x' : '') + to + (move.promotion ? '=' + move.promotion.toUpperCase() : '');

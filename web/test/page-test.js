@@ -200,6 +200,12 @@ class Person {
   }
 
   async clipboard() { return this.page.evaluate(() => navigator.clipboard.readText()); }
+  // What a copy button puts on the clipboard.
+  async copied(button) {
+    await this.click(button);
+    await sleep(100);
+    return this.clipboard();
+  }
 
   // A whole game of random moves, each by clicking (or tapping) a piece and then one of
   // the targets the board shows, until the game ends; the engine plays at level 1. Returns
@@ -318,7 +324,7 @@ async function play(browser, url) {
   if (shots) await page.screenshot({ path: path.join(shots, 'web-normal.png') });
 
   // ---- stepping through the game
-  const fenNow = await page.evaluate(async () => { document.getElementById('copy-fen').click(); await new Promise((r) => setTimeout(r, 100)); return navigator.clipboard.readText(); });
+  const fenNow = await me.copied('#copy-fen');
   await me.click('#step-first');
   check('back to the start: 32 pieces on their squares, nothing movable', (await me.piece('e2')) === 'White pawn' &&
     (await me.piece('g1')) === 'White knight' && (await me.targets()).length === 0 &&
@@ -335,7 +341,7 @@ async function play(browser, url) {
   await page.click('#moves .move[data-ply="3"]');
   check('a click in the move list shows that move', (await me.piece('f3')) === 'White knight' && (await me.piece('c3')) === '');
   await me.click('#step-last');
-  const fenBack = await page.evaluate(async () => { document.getElementById('copy-fen').click(); await new Promise((r) => setTimeout(r, 100)); return navigator.clipboard.readText(); });
+  const fenBack = await me.copied('#copy-fen');
   check('back at the position now, its FEN as before', fenBack === fenNow && /your move/.test(await me.status()), `${fenNow} / ${fenBack}`);
 
   // ---- take back, flip, new game
@@ -516,8 +522,7 @@ async function play(browser, url) {
   check('promoted to a chancellor, which checks along the rank: b8=C+', (await me.piece('b8')) === 'White chancellor' &&
     (await me.sans())[0] === 'b8=C+' && /^Check! Black to move/.test(await me.status()), `${(await me.sans())[0]} ${await me.status()}`);
   await me.engineReplies(2);
-  await me.click('#copy-pgn');
-  const capaPgn = await me.clipboard();
+  const capaPgn = await me.copied('#copy-pgn');
   check('the PGN of a set-up Capablanca game has Variant, SetUp and FEN', /\[Variant "Capablanca"\]/.test(capaPgn) &&
     /\[SetUp "1"\]/.test(capaPgn) && /\[FEN "4k5\/1P8\/10\/10\/10\/10\/10\/4K5 w - - 0 1"\]/.test(capaPgn) && /1\. b8=C\+/.test(capaPgn), capaPgn);
   const capaSans = await me.sans();
@@ -600,10 +605,8 @@ async function play(browser, url) {
     await me.click('#resign');
     await me.closeDialog();
   }
-  await me.click('#copy-pgn');
-  const pgn = await me.clipboard();
-  await me.click('#copy-fen');
-  const fen = await me.clipboard();
+  const pgn = await me.copied('#copy-pgn');
+  const fen = await me.copied('#copy-fen');
   const pageSans = await me.sans();
   const reader = new Chess();
   let readOk = true;
@@ -620,7 +623,7 @@ async function play(browser, url) {
   await me.load(pgn);
   if (await me.dialogOpen()) await me.closeDialog();
   check('the PGN loaded back gives the same moves and position', (await me.sans()).join(' ') === pageSans.join(' ') &&
-    (await page.evaluate(async () => { document.getElementById('copy-fen').click(); await new Promise((r) => setTimeout(r, 100)); return navigator.clipboard.readText(); })) === fen);
+    (await me.copied('#copy-fen')) === fen);
   await me.choose('#level', '8');
 
   // ---- analysis: the bar, the best line, an arrow, following moves and steps
@@ -659,8 +662,7 @@ async function play(browser, url) {
     (await page.$('#board .arrow')) === null && (await me.moves()).length === 4, await me.status());
 
   // ---- the link, and the settings kept
-  await me.click('#copy-link');
-  const linkText = await me.clipboard();
+  const linkText = await me.copied('#copy-link');
   check('the link names the moves', /#moves=e2e4,[a-h][1-8][a-h][1-8],g1f3,/.test(linkText), linkText);
   const other = await openPage(browser, url + '#variant=capablanca&fen=' + encodeURIComponent('r4k3r/pppppppppp/10/10/10/10/PPPPPPPPPP/R4K3R w KQkq - 0 1') +
     '&moves=f1i1,f8c8', DESKTOP, { clearStorage: false });
