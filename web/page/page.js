@@ -493,8 +493,20 @@
   }
 
   // Plays a legal move of the position shown: in a game the person's move, in analysis a
-  // move of either side (a new line from the position shown on).
+  // move of either side (a new line from the position shown on). One at a time: a second
+  // Enter or tap while the first is under way plays nothing.
+  let playing = false;
   async function play(text) {
+    if (!canMove() || playing) return;
+    playing = true;
+    try {
+      await playMove(text);
+    } finally {
+      playing = false;
+    }
+  }
+
+  async function playMove(text) {
     const s = currentState();
     const generation = game.generation;
     if (game.analysing) {
@@ -579,6 +591,9 @@
 
   function endGame(result, title, reason) {
     if (game.over) return;
+    // A move under way (the person's, sent as the flag fell) is not played any more.
+    game.generation++;
+    closePromotion();
     stopClock();
     game.over = { result, title, reason };
     if (game.thinking) dropThink();
@@ -1045,6 +1060,7 @@
     const s = currentState();
     if (!canMove()) return;
     const text = ui.moveText.value;
+    if (text.trim() === '') return;
     const move = Notation.findMove(s, text);
     if (!move) {
       showError(ui.moveError, `"${text.trim()}" is no legal move here.`);
