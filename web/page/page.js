@@ -312,7 +312,7 @@
     if (!engine || game.failed) return null;
     closePromotion();
     await dropThink();
-    if (game.analysing) await stopSearch();
+    if (game.analysing) await pauseAnalysis();
     let start = Notation.parseFen(fen || Notation.STARTS[variant]);
     if (!start) return 'This is no FEN of an 8 × 8 or a 10 × 8 board.';
     if (fen) {
@@ -510,7 +510,7 @@
     const s = currentState();
     const generation = game.generation;
     if (game.analysing) {
-      await stopSearch();
+      await pauseAnalysis();
       if (generation !== game.generation) return;
       game.moves.splice(game.view);
       game.sans.splice(game.view);
@@ -648,11 +648,10 @@
         analyse();
       } else {
         game.analysing = false;
-        analysisToken++;
         clearAnalysis();
         game.view = live();
         render();
-        await stopSearch();
+        await pauseAnalysis();
         // A game that went on in analysis ends as its position says.
         if (!game.over) checkEnd();
         continueGame();
@@ -661,6 +660,12 @@
       if (--game.busy === 0) delete document.body.dataset.busy;
     }
     render();
+  }
+
+  // Stops the analysis under way and any about to start, for a request of another kind.
+  async function pauseAnalysis() {
+    analysisToken++;
+    await stopSearch();
   }
 
   // Analyses the position shown, from scratch: the analysis under way (of another position)
