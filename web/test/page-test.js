@@ -655,15 +655,26 @@ async function play(browser, url) {
   sent = await me.sent();
   check('a step back to the start: the analysis follows it', sent.lastIndexOf('analyze') > sent.lastIndexOf('force') &&
     !sent.slice(sent.lastIndexOf('force')).includes('e2e4'), sent.slice(-4).join(' '));
+  // Steps as fast as a person can click, back to the start, then a move there (a new game
+  // from it): the analysis ends on the position the board shows.
+  for (let i = 0; i < 6; ++i) {
+    await page.click('#step-forward');
+    await page.click('#step-back');
+  }
+  await me.move('d2', 'd4');
+  await page.waitForFunction(() => /^1… /.test(document.querySelector('#thinking .best-line')?.textContent || ''), { timeout: 15000, polling: 50 });
+  await sleep(300);
+  check('rapid steps and a move in analysis: the line is of 1. d4, the list too', (await me.sans()).join(' ') === 'd4' &&
+    /^1… /.test(await me.text('#thinking .best-line')) && (await me.piece('d4')) === 'White pawn', (await me.sans()).join(' '));
   await me.click('#analyse');
   await me.idle();
-  await me.engineReplies(4);
-  check('analysis ended: the bar hides, back at the game, the engine answers 2. Nf3', (await me.hidden('#eval-bar')) &&
-    (await page.$('#board .arrow')) === null && (await me.moves()).length === 4, await me.status());
+  await me.engineReplies(2);
+  check('analysis ended: the bar hides, back at the game, the engine answers 1. d4', (await me.hidden('#eval-bar')) &&
+    (await page.$('#board .arrow')) === null && (await me.moves()).length === 2, await me.status());
 
   // ---- the link, and the settings kept
   const linkText = await me.copied('#copy-link');
-  check('the link names the moves', /#moves=e2e4,[a-h][1-8][a-h][1-8],g1f3,/.test(linkText), linkText);
+  check('the link names the moves', /#moves=d2d4,[a-h][1-8][a-h][1-8]$/.test(linkText), linkText);
   const other = await openPage(browser, url + '#variant=capablanca&fen=' + encodeURIComponent('r4k3r/pppppppppp/10/10/10/10/PPPPPPPPPP/R4K3R w KQkq - 0 1') +
     '&moves=f1i1,f8c8', DESKTOP, { clearStorage: false });
   check('a link opens its position: Capablanca, set up, both castlings played', (await other.squares()).length === 80 &&
