@@ -79,11 +79,19 @@ class Board {
 
   render() {
     const w = this.width;
+    const targets = this.selected ? this.targets.get(this.selected) || new Set() : new Set();
+    if (!this.focus || !this.focus.match(new RegExp(`^[a-${String.fromCharCode(96 + w)}][1-8]$`))) this.focus = 'e2';
+    // The squares are drawn anew only when something on them changed.
+    const key = [w, this.cells, this.flipped, this.selected, this.lastMove, this.checkSquare, [...targets].join(),
+      this.focus].join('|');
+    if (key === this.drawn) {
+      this.drawArrow();
+      return;
+    }
+    this.drawn = key;
     this.root.style.setProperty('--files', w);
     const hadFocus = this.root.contains(document.activeElement) && document.activeElement.dataset.square;
     this.grid.innerHTML = '';
-    const targets = this.selected ? this.targets.get(this.selected) || new Set() : new Set();
-    if (!this.focus || !this.focus.match(new RegExp(`^[a-${String.fromCharCode(96 + w)}][1-8]$`))) this.focus = 'e2';
     for (let r = 0; r < 8; ++r) {
       for (let f = 0; f < w; ++f) {
         const row = this.flipped ? 7 - r : r;
@@ -224,6 +232,7 @@ class Board {
       const rank = Math.min(8, Math.max(1, Number(name.slice(1)) + steps[e.key][1] * sign));
       this.focus = String.fromCharCode(97 + file) + rank;
       for (const c of this.grid.children) c.tabIndex = c.dataset.square === this.focus ? 0 : -1;
+      this.drawn = null;
       this.cell(this.focus).focus();
     } else if (e.key === 'Enter' || e.key === ' ') {
       e.preventDefault();
@@ -278,6 +287,7 @@ class Board {
     if (!this.drag) return;
     if (this.drag.ghost) this.drag.ghost.remove();
     this.drag = null;
+    this.drawn = null;
     this.render();
   }
 
@@ -296,6 +306,7 @@ class Board {
     }
     const to = this.squareAt(e.clientX, e.clientY);
     this.selected = null;
+    this.drawn = null;
     this.render();
     if (to && this.targets.get(d.from)?.has(to)) this.onMove(d.from, to);
   }

@@ -109,9 +109,18 @@ class Person {
       { timeout, polling: 20 });
   }
 
+  // A click (a tap on a touch screen). The page may draw the element anew between finding
+  // it and clicking it, as a person never notices: the click is then made on the new one.
   async click(selector) {
-    if (this.touch) await this.page.tap(selector);
-    else await this.page.click(selector);
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        if (this.touch) await this.page.tap(selector);
+        else await this.page.click(selector);
+        return;
+      } catch (e) {
+        if (attempt >= 2 || !/detached/.test(e.message)) throw e;
+      }
+    }
   }
   async square(name) { await this.click(`[data-square="${name}"]`); }
 
