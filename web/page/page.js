@@ -994,6 +994,7 @@
       }
     }
     if (problem) showError(ui.loadError, problem);
+    else ui.loadText.value = '';
     continueGame();
   }
 
