@@ -49,7 +49,6 @@ function usage(message) {
 // ---- the node run of one task, in a process of its own
 if (process.argv[2] === '--node-run') {
   const [site, key] = process.argv.slice(3);
-  const { performance } = require('perf_hooks');
   const script = path.resolve(site, 'tessark.js');
   const { options, out } = work.engineOptions({ wasmBinary: fs.readFileSync(path.resolve(site, 'tessark.wasm')) });
   require(script)(options).then((engine) => {
