@@ -69,12 +69,16 @@ struct CastlingFiles {
   }
 };
 
+// The squares between are the bits from emptyLo up to emptyHi of the king's row, whose last
+// file is past emptyHi: one square's bit less another's, with no shift of a two-word set by
+// a distance known only when running (a call on WebAssembly).
 template <int W>
 inline bool castlingPathEmpty(const Position<W>& pos, int k, int kt) {
   using Bits = SquareBits<W>;
   const int kx = geometry<W>.squareCoords[k].file;
+  const int rowBase = k - kx;
   const CastlingFiles<W> files(kx, kt);
-  const Bits between = ((Bits(1) << (files.emptyHi + 1)) - (Bits(1) << files.emptyLo)) << (k - kx);
+  const Bits between = squareBit<W>(rowBase + files.emptyHi + 1) - squareBit<W>(rowBase + files.emptyLo);
   return ((pos.occupied[WHITE] | pos.occupied[BLACK]) & between) == 0;
 }
 
@@ -332,7 +336,7 @@ int generateByKind(Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
       o = out;
   };
   const auto noteMover = [&](int p, const Move* start) {
-    if constexpr (noteFacts) movers |= Bits(o != start) << pos.pieceIndex[p];
+    if constexpr (noteFacts) movers |= squareBitIf<W>(pos.pieceIndex[p], o != start);
   };
 
   const Bits pawns = pieces[PAWN];

@@ -38,6 +38,7 @@ struct SquareWords;
 template <>
 struct SquareWords<uint64_t> {
   static constexpr uint64_t bit(int square) { return uint64_t(1) << square; }
+  static constexpr uint64_t bitIf(int square, bool on) { return uint64_t(on) << square; }
   static int lowest(uint64_t set) { return __builtin_ctzll(set); }
   static int highest(uint64_t set) { return 63 - __builtin_clzll(set); }
   static int count(uint64_t set) { return wordSquareCount(set); }
@@ -48,7 +49,7 @@ struct SquareWords<uint64_t> {
 };
 
 // Each square's bit in a two-word set, read from a table: a shift of the 128-bit integer
-// takes several instructions and a branch-free select.
+// takes several instructions and a branch-free select (and on WebAssembly a call).
 struct SquareBitTable {
   SquareBits128 of[128];
   constexpr SquareBitTable() : of() {
@@ -60,6 +61,7 @@ inline constexpr SquareBitTable SQUARE_BITS{};
 template <>
 struct SquareWords<SquareBits128> {
   static constexpr SquareBits128 bit(int square) { return SQUARE_BITS.of[square]; }
+  static constexpr SquareBits128 bitIf(int square, bool on) { return SQUARE_BITS.of[square] & -SquareBits128(on); }
   static int lowest(SquareBits128 set) {
     const uint64_t low = uint64_t(set), high = uint64_t(set >> 64);
     const int inLow = __builtin_ctzll(low | uint64_t(1) << 63);
@@ -86,6 +88,11 @@ struct SquareWords<SquareBits128> {
 template <int W>
 constexpr SquareBits<W> squareBit(int square) {
   return SquareWords<SquareBits<W>>::bit(square);
+}
+// The square's bit when `on`, else the empty set, without a branch.
+template <int W>
+constexpr SquareBits<W> squareBitIf(int square, bool on) {
+  return SquareWords<SquareBits<W>>::bitIf(square, on);
 }
 template <int W>
 inline int lowestSquare(SquareBits<W> set) {

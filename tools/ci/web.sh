@@ -9,7 +9,11 @@
 #   stalemate and the draws);
 #   web/test/page-test.js: the page in headless Chromium, played as a person plays it
 #   (puppeteer-core and chess.js from web/test/package-lock.json, installed with npm ci; it
-#   uses Debian's chromium and downloads no browser).
+#   uses Debian's chromium and downloads no browser);
+#   tools/bench/web-speed.js, once, for information: the engine's speed in node and in
+#   Chromium against the native engine's (its packages from tools/bench/package-lock.json).
+#   It fails only when the WebAssembly engine does other work than the native one (other
+#   perft counts or thinking lines), never on a time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs="$(nproc)"
@@ -32,3 +36,6 @@ node --no-experimental-fetch web/test/state-test.js "$site/tessark.js"
 
 (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 node web/test/page-test.js "$site"
+
+(cd tools/bench && npm ci --no-audit --no-fund --loglevel=error)
+node tools/bench/web-speed.js --native build/tessark --site "$site" --runs 1
