@@ -30,14 +30,23 @@ struct SearchProgress {
   int count = 0;                        // the number of root moves
 };
 
-// The iterative deepening alone: searches the engine's position under the budget (and
-// engine.maxIterations), tells `report` of every root improvement, and returns the best move
-// found (0 when the position has no legal move). It prints nothing and plays nothing, so
-// every front end (a game's think, analysis, another protocol) runs the very same search.
-// With `progress`, keeps it up to date.
+// Told at the end of each iteration of a search of several lines (engine.limits.multiPv
+// above 1, or a skill level): the iteration's depth and how many of engine.pvLines to show,
+// best first. When an iteration is cut short, its first line is what it had found and the
+// other lines are those of the iteration before.
+template <int W>
+using LinesReport = void (*)(const Engine<W>& engine, int depth, int lineCount);
+
+// The iterative deepening alone: searches the engine's position under the budget, the
+// depth cap engine.maxIterations and engine.limits, tells `report` of every root
+// improvement (with one line) or `linesReport` of every iteration's lines (with several),
+// and returns the best move found (0 when the position has no legal move). It prints
+// nothing and plays nothing, so every front end (a game's think, analysis, another
+// protocol) runs the very same search. With `progress`, keeps it up to date. At the
+// default limits it is the one search of the engine.
 template <int W>
 Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> report,
-                    SearchProgress* progress = nullptr);
+                    SearchProgress* progress = nullptr, LinesReport<W> linesReport = nullptr);
 
 // Writes the "move" line for `move` and plays it on the engine's position, filling
 // `played` when given.

@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "search/limits.h"
 #include "search/nodes.h"
 #include "search/tt.h"
 
@@ -32,6 +33,18 @@ struct Engine {
   // true stops the search as a passed deadline does. Unset for benchmarks and tests.
   bool (*pollHook)(void* context) = nullptr;
   void* pollContext = nullptr;
+  // What the next search is asked for beyond its budget and depth cap (a front end sets
+  // them; the defaults ask for nothing more).
+  SearchLimits limits;
+  // The node count at which the search in progress stops (limits.nodes or a skill level's
+  // cap; 0 for none), read at every clock check.
+  uint64_t nodeLimit = 0;
+  // The deepest ply a node of the search in progress has reached.
+  int selDepth = 0;
+  // The lines of a search of several principal variations, best first.
+  PvLine pvLines[MAX_MULTI_PV]{};
+  // The generator behind a skill level's choice; each choice moves it on.
+  uint64_t skillRandom = 0x7E55A4C5EEDULL;
 
   Engine() { transpositionTable.allocate(TT_ENTRY_COUNT); }
   Engine(const Engine&) = delete;

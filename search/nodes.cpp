@@ -17,8 +17,13 @@ bool enterNode(Engine<W>& engine, int ply) {
   PlyRecord& grandchild = engine.plyRecords[ply + 2];
   grandchild.mateKiller = grandchild.killers[0] = grandchild.killers[1] = 0;
   ++engine.nodeCount;
+  if (ply > engine.selDepth) engine.selDepth = ply;
   if (++engine.clockCheckCounter < CLOCK_CHECK_INTERVAL) return true;
   engine.clockCheckCounter = 0;
+  if (engine.nodeLimit != 0 && engine.nodeCount >= engine.nodeLimit) {
+    engine.stopFlag = true;
+    return false;
+  }
   if (engine.pollHook != nullptr && engine.pollHook(engine.pollContext)) {
     engine.stopFlag = true;
     return false;

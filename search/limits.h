@@ -1,0 +1,42 @@
+// What a search is asked for beyond its time budget and its depth cap: a node count, a
+// mate to prove, the root moves it may play, the number of principal variations it
+// reports, and a playing strength below the engine's own. The front end fills them before
+// a search; the search only reads them. At their defaults (nothing set) the search is the
+// engine's one search, node for node.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+#include "search/nodes.h"
+
+namespace tessark {
+
+// The most principal variations one search reports.
+constexpr int MAX_MULTI_PV = 256;
+// Full strength: no node limit and no choice among weaker moves.
+constexpr int SKILL_LEVEL_MAX = 20;
+
+struct SearchLimits {
+  // Stop at the first clock check that finds this many nodes or more; 0 for no limit.
+  uint64_t nodes = 0;
+  // Stop once an iteration proves a mate in this many moves or fewer; 0 for no limit.
+  int mateMoves = 0;
+  // The best this many root moves each get their own line (1 .. MAX_MULTI_PV).
+  int multiPv = 1;
+  // 0 .. SKILL_LEVEL_MAX; below the maximum the search plays weaker (search/skill.h).
+  int skillLevel = SKILL_LEVEL_MAX;
+  // The root moves the search may choose from; all legal moves when the count is 0.
+  int searchMoveCount = 0;
+  Move searchMoves[MOVE_LIST_CAPACITY] = {};
+};
+
+// One principal variation of a search of several: the root move first, 0 after the last
+// move unless the line is full.
+struct PvLine {
+  int depth;  // the iteration that found it; 0 while the line has none
+  int score;
+  Move moves[PV_LENGTH];
+};
+
+}  // namespace tessark

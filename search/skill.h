@@ -1,0 +1,51 @@
+// Playing below full strength. A level below SKILL_LEVEL_MAX does two things: it caps the
+// search at a node count that grows by half from one level to the next, and it searches
+// SKILL_LINES principal variations and plays one of those whose score lies within a margin
+// of the best, drawn from a seeded generator. Level 0 looks at 400 nodes and takes any of
+// the four best moves up to 2.4 pawns worse than the best; level 19 looks at about 886,000
+// nodes and allows 12 centipawns. The levels' strength is measured (README), and UCI_Elo
+// picks the level whose measured rating is nearest.
+#pragma once
+
+#include <cstdint>
+
+#include "search/limits.h"
+
+namespace tessark {
+
+constexpr int SKILL_LINES = 4;
+constexpr uint64_t SKILL_BASE_NODES = 400;
+constexpr int SKILL_MARGIN_STEP = 12;  // centipawns of margin per level below the maximum
+
+constexpr bool skillLimited(int level) { return level < SKILL_LEVEL_MAX; }
+
+// The node cap of a level; 0 (none) at full strength.
+constexpr uint64_t skillNodeLimit(int level) {
+  if (!skillLimited(level)) return 0;
+  uint64_t nodes = SKILL_BASE_NODES;
+  for (int l = 0; l < level; ++l) nodes = nodes * 3 / 2;
+  return nodes;
+}
+
+// How much worse than the best a move a level may play, in centipawns.
+constexpr int skillMargin(int level) { return skillLimited(level) ? SKILL_MARGIN_STEP * (SKILL_LEVEL_MAX - level) : 0; }
+
+// One step of the generator (splitmix64): the state moves on and the result is well mixed.
+constexpr uint64_t nextSkillRandom(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// The line a level plays among lines[0 .. count), the best first: one of those within the
+// level's margin of lines[0], each as likely as the others.
+inline int pickSkillLine(const PvLine* lines, int count, int level, uint64_t& random) {
+  if (count <= 1 || !skillLimited(level)) return 0;
+  const int floor = lines[0].score - skillMargin(level);
+  int candidates = 1;
+  while (candidates < count && lines[candidates].moves[0] != 0 && lines[candidates].score >= floor) ++candidates;
+  return int(nextSkillRandom(random) % uint64_t(candidates));
+}
+
+}  // namespace tessark
