@@ -21,6 +21,7 @@ set(TESSARK_CORE_SOURCES
   search/root.cpp
   app/movetext.cpp
   app/think.cpp
+  app/bench.cpp
   app/commandloop.cpp
   app/uciloop.cpp
   app/input.cpp
