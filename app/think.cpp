@@ -41,6 +41,13 @@ void bringToFront(RootMove* list, int count, Move move) {
     }
 }
 
+// The score a root move had when it was reported.
+int scoreOf(const RootMove* list, int count, Move move) {
+  for (int k = 0; k < count; ++k)
+    if (list[k].move == move) return list[k].searchScore;
+  return -SCORE_INFINITE;
+}
+
 template <int W>
 void recordLine(Engine<W>& engine, PvLine& line, int depth, int score) {
   line.depth = depth;
@@ -88,8 +95,11 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
   if (lines > count) lines = count > 0 ? count : 1;
   const int shownLines = asked < lines ? asked : lines;
   const uint64_t skillNodes = skillNodeLimit(limits.skillLevel);
-  engine.nodeLimit = limits.nodes;
-  if (skillNodes != 0 && (engine.nodeLimit == 0 || skillNodes < engine.nodeLimit)) engine.nodeLimit = skillNodes;
+  // The node limit holds from iteration 2 on: iteration 1 always gives every root move a
+  // score, so that the move played has one, as under the tightest time budget.
+  uint64_t nodeLimit = limits.nodes != 0 ? limits.nodes : UINT64_MAX;
+  if (skillNodes != 0 && skillNodes < nodeLimit) nodeLimit = skillNodes;
+  engine.nodeLimit = UINT64_MAX;
   for (int l = 0; l < lines; ++l) engine.pvLines[l] = {0, 0, {0}};
   // With one line the root improvements are reported as they come; with several, each
   // iteration's lines at its end.
@@ -100,6 +110,7 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
     shown.depth = i;
     const uint32_t span = i == 1 ? uint32_t(FIRST_ITERATION_SPAN) : uint32_t(timeBudget);
     engine.deadlineTick = int32_t(start + span);
+    if (i == 2) engine.nodeLimit = nodeLimit;
     bool changed = false;
     int score = 0;
     // Line l is the best of the root moves after the l lines before it.
@@ -121,15 +132,17 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
       if (engine.stopFlag) {
         // The first line keeps what the cut iteration found (the move's score as it was
         // reported); the others keep the iteration before.
-        if (lines > 1 && l == 0 && reported != 0) {
-          bringToFront(list, n, reported);
-          recordLine(engine, engine.pvLines[0], i, list[0].searchScore);
+        if (l == 0 && reported != 0) {
+          if (lines > 1) bringToFront(list, n, reported);
+          recordLine(engine, engine.pvLines[0], i, scoreOf(list, n, reported));
           changed = true;
         }
         break;
       }
-      if (lines > 1) {
-        bringToFront(list, n, reported);
+      // With one line the root order is the search's own; with several, each line's move
+      // goes before the moves the next line searches.
+      if (lines > 1) bringToFront(list, n, reported);
+      if (lines > 1 || reported != 0) {
         recordLine(engine, engine.pvLines[l], i, score);
         changed = true;
       }
@@ -157,6 +170,7 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
   }
   // Stopped in iteration 1 before any root move had a score.
   if (bestMove == 0 && count > 0) bestMove = rootMoves[0].move;
+  engine.nodeLimit = UINT64_MAX;
   shown.rootMoves = nullptr;
   return bestMove;
 }

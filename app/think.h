@@ -43,7 +43,8 @@ using LinesReport = void (*)(const Engine<W>& engine, int depth, int lineCount);
 // and returns the best move found (0 when the position has no legal move). It prints
 // nothing and plays nothing, so every front end (a game's think, analysis, another
 // protocol) runs the very same search. With `progress`, keeps it up to date. At the
-// default limits it is the one search of the engine.
+// default limits it is the one search of the engine. Afterwards engine.pvLines[0] holds
+// the line of the best move (with several lines, all of them, best first).
 template <int W>
 Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> report,
                     SearchProgress* progress = nullptr, LinesReport<W> linesReport = nullptr);

@@ -27,6 +27,14 @@ struct Engine {
   int32_t clockCheckCounter = 0;
   int32_t deadlineTick = 0;
   bool stopFlag = false;
+  // The most nodes the search in progress may enter (limits.nodes or a skill level's cap;
+  // the largest count when neither is set).
+  uint64_t nodeLimit = UINT64_MAX;
+  // While set, the clock does not stop the search ("go ponder"); cleared when the move
+  // pondered on is played, the deadline from the search's start holds again.
+  bool pondering = false;
+  // The deepest ply a node of the search in progress has reached.
+  int selDepth = 0;
   // Depth cap of the think's iteration loop: "sd" lowers it for a search, benchmarks and tests set it.
   int maxIterations = MAX_ITERATIONS;
   // Asked at every clock check when set (the command loop sets it to look for "move now"):
@@ -36,11 +44,6 @@ struct Engine {
   // What the next search is asked for beyond its budget and depth cap (a front end sets
   // them; the defaults ask for nothing more).
   SearchLimits limits;
-  // The node count at which the search in progress stops (limits.nodes or a skill level's
-  // cap; 0 for none), read at every clock check.
-  uint64_t nodeLimit = 0;
-  // The deepest ply a node of the search in progress has reached.
-  int selDepth = 0;
   // The lines of a search of several principal variations, best first.
   PvLine pvLines[MAX_MULTI_PV]{};
   // The generator behind a skill level's choice; each choice moves it on.

@@ -18,7 +18,7 @@ constexpr int MAX_MULTI_PV = 256;
 constexpr int SKILL_LEVEL_MAX = 20;
 
 struct SearchLimits {
-  // Stop at the first clock check that finds this many nodes or more; 0 for no limit.
+  // Enter at most this many nodes; 0 for no limit.
   uint64_t nodes = 0;
   // Stop once an iteration proves a mate in this many moves or fewer; 0 for no limit.
   int mateMoves = 0;

@@ -16,20 +16,22 @@ bool enterNode(Engine<W>& engine, int ply) {
   engine.plyRecords[ply].reduced = false;
   PlyRecord& grandchild = engine.plyRecords[ply + 2];
   grandchild.mateKiller = grandchild.killers[0] = grandchild.killers[1] = 0;
-  ++engine.nodeCount;
   if (ply > engine.selDepth) engine.selDepth = ply;
-  if (++engine.clockCheckCounter < CLOCK_CHECK_INTERVAL) return true;
-  engine.clockCheckCounter = 0;
-  if (engine.nodeLimit != 0 && engine.nodeCount >= engine.nodeLimit) {
+  // The node limit holds at every node, so that a skill level's few hundred nodes are
+  // the same few hundred whatever the clock checks before it counted.
+  if (engine.nodeCount >= engine.nodeLimit) [[unlikely]] {
     engine.stopFlag = true;
     return false;
   }
+  ++engine.nodeCount;
+  if (++engine.clockCheckCounter < CLOCK_CHECK_INTERVAL) return true;
+  engine.clockCheckCounter = 0;
   if (engine.pollHook != nullptr && engine.pollHook(engine.pollContext)) {
     engine.stopFlag = true;
     return false;
   }
   // The signed difference stays right across the wrap of the 32-bit tick counter.
-  if (int32_t(tickCount() - uint32_t(engine.deadlineTick)) < 0) return true;
+  if (engine.pondering || int32_t(tickCount() - uint32_t(engine.deadlineTick)) < 0) return true;
   engine.stopFlag = true;
   return false;
 }

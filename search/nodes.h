@@ -1,8 +1,8 @@
 // Node accounting and the per-ply records: every node starts with enterNode, which
 // clears the node's PV row, its reduction flag and its grandchildren's killers, counts
-// the node, and every CLOCK_CHECK_INTERVAL entries reads the clock and raises stopFlag
-// once the deadline has passed, the node limit is reached or the engine's poll hook asks
-// to stop; after that it refuses every node. It also keeps the deepest ply reached. The PV
+// the node, raises stopFlag past the node limit, and every CLOCK_CHECK_INTERVAL entries
+// reads the clock and raises stopFlag once the deadline has passed or the engine's poll
+// hook asks to stop; after that it refuses every node. It also keeps the deepest ply reached. The PV
 // table is triangular: row p holds the best line from ply p on, starting at index p.
 #pragma once
 

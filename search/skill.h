@@ -48,4 +48,22 @@ inline int pickSkillLine(const PvLine* lines, int count, int level, uint64_t& ra
   return int(nextSkillRandom(random) % uint64_t(candidates));
 }
 
+// The measured rating of each level, 0 to SKILL_LEVEL_MAX (README, "Playing strength"):
+// games against Sjaak II at a fixed control, Sjaak II's rating fixed at SKILL_ANCHOR_ELO.
+constexpr int SKILL_ANCHOR_ELO = 2000;
+constexpr int SKILL_LEVEL_ELO[SKILL_LEVEL_MAX + 1] = {
+    1000, 1050, 1100, 1150, 1200, 1250, 1300, 1350, 1400, 1450, 1500,
+    1550, 1600, 1650, 1700, 1750, 1800, 1850, 1900, 1950, 2000,
+};
+
+// The level whose measured rating is nearest to `elo` (the lower one at a tie).
+constexpr int levelForElo(int elo) {
+  int best = 0;
+  for (int level = 1; level <= SKILL_LEVEL_MAX; ++level) {
+    const int d = SKILL_LEVEL_ELO[level] - elo, b = SKILL_LEVEL_ELO[best] - elo;
+    if ((d < 0 ? -d : d) < (b < 0 ? -b : b)) best = level;
+  }
+  return best;
+}
+
 }  // namespace tessark
