@@ -3,14 +3,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include <bit>
+
 #include "app/commandloop.h"
 #include "app/movetext.h"
 #include "app/output.h"
 #include "app/think.h"
 #include "app/timebudget.h"
+#include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/perft.h"
 #include "board/text.h"
 #include "search/clock.h"
+#include "search/skill.h"
 
 namespace tessark {
 
@@ -80,29 +85,48 @@ int formatScore(int score, char* out, size_t room) {
   return std::snprintf(out, room, "cp %d", score);
 }
 
-// The search's report of a root improvement, as an "info" line: the xboard program's
-// thinking line with the time in milliseconds, its "+" mark as "lowerbound".
+// One "info" line of a search: depth, selective depth, the line's number, its score (with
+// "lowerbound" when it failed high), nodes, time in milliseconds, speed, how full the
+// table is, and the line's moves.
 template <int W>
-void printInfo(const Engine<W>& engine, int depth, int score, int beta) {
-  const Move* pv = engine.plyRecords[0].pv;
+void printLine(const Engine<W>& engine, int depth, int multiPv, int score, bool lowerBound, const Move* moves) {
   const uint32_t elapsed = tickCount() - engine.searchStartTick;
   const unsigned long long nodes = engine.nodeCount;
   const unsigned long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+  const int selDepth = engine.selDepth > depth ? engine.selDepth : depth;
   char scoreText[32];
   formatScore(score, scoreText, sizeof scoreText);
-  char line[160 + PV_LENGTH * 8];
-  int n = std::snprintf(line, 160, "info depth %d score %s%s nodes %llu time %u nps %llu", depth, scoreText,
-                        score >= beta ? " lowerbound" : "", nodes, unsigned(elapsed), nps);
-  if (pv[0] != 0) {
+  char line[200 + PV_LENGTH * 8];
+  int n = std::snprintf(line, 200,
+                        "info depth %d seldepth %d multipv %d score %s%s nodes %llu time %u nps %llu hashfull %d",
+                        depth, selDepth, multiPv, scoreText, lowerBound ? " lowerbound" : "", nodes, unsigned(elapsed),
+                        nps, engine.transpositionTable.permilleFull());
+  if (moves[0] != 0) {
     std::memcpy(line + n, " pv", 3);
     n += 3;
-    for (int i = 0; i < PV_LENGTH && pv[i] != 0; ++i) {
+    for (int i = 0; i < PV_LENGTH && moves[i] != 0; ++i) {
       line[n++] = ' ';
-      n += formatMove<W>(pv[i], line + n);
+      n += formatMove<W>(moves[i], line + n);
     }
   }
   line[n++] = '\n';
   writeOutput(line, size_t(n));
+}
+
+// The search's report of a root improvement, as an "info" line: the xboard program's
+// thinking line with the time in milliseconds, its "+" mark as "lowerbound".
+template <int W>
+void printInfo(const Engine<W>& engine, int depth, int score, int beta) {
+  printLine(engine, depth, 1, score, score >= beta, engine.plyRecords[0].pv);
+}
+
+// The lines of a search of several, at the end of an iteration.
+template <int W>
+void printLines(const Engine<W>& engine, int, int lineCount) {
+  for (int k = 0; k < lineCount; ++k) {
+    const PvLine& line = engine.pvLines[k];
+    if (line.depth > 0) printLine(engine, line.depth, k + 1, line.score, false, line.moves);
+  }
 }
 
 template <int W>
@@ -148,11 +172,24 @@ bool UciLoop::handleLine(std::string_view line) {
 template <int W>
 bool UciLoop::handle(Engine<W>& engine, std::string_view command, std::string_view args) {
   if (command == "uci") {
-    reply(
-        "id name Tessark 0.3\n"
-        "id author the Tessark developers\n"
-        "option name UCI_Variant type combo default chess var chess var capablanca\n"
-        "uciok\n");
+    char text[1024];
+    const int n = std::snprintf(text, sizeof text,
+                                "id name Tessark 0.3\n"
+                                "id author the Tessark developers\n"
+                                "option name Hash type spin default %d min 1 max %d\n"
+                                "option name Clear Hash type button\n"
+                                "option name Ponder type check default false\n"
+                                "option name MultiPV type spin default 1 min 1 max %d\n"
+                                "option name Skill Level type spin default %d min 0 max %d\n"
+                                "option name UCI_LimitStrength type check default false\n"
+                                "option name UCI_Elo type spin default %d min %d max %d\n"
+                                "option name Move Overhead type spin default %d min 0 max %d\n"
+                                "option name UCI_Variant type combo default chess var chess var capablanca\n"
+                                "uciok\n",
+                                DEFAULT_HASH_MB, MAX_HASH_MB, MAX_MULTI_PV, SKILL_LEVEL_MAX, SKILL_LEVEL_MAX,
+                                SKILL_LEVEL_ELO[SKILL_LEVEL_MAX], SKILL_LEVEL_ELO[0], SKILL_LEVEL_ELO[SKILL_LEVEL_MAX],
+                                DEFAULT_MOVE_OVERHEAD, MAX_MOVE_OVERHEAD);
+    reply({text, size_t(n)});
   } else if (command == "isready") {
     reply("readyok\n");
   } else if (command == "position") {
@@ -252,27 +289,119 @@ void UciLoop::setOption(std::string_view args) {
     }
   }
   const std::string_view name = trimBlanks(args.substr(nameStart, nameEnd - nameStart));
-  if (!sameIgnoringCase(name, "UCI_Variant")) {
-    infoString({"unknown option: ", name});
-  } else if (sameIgnoringCase(value, "chess")) {
-    capablanca_ = false;
-  } else if (sameIgnoringCase(value, "capablanca")) {
-    capablanca_ = true;
+  // A spin option's value: a whole number within its bounds, or an "info string" and no change.
+  const auto spin = [&](long long low, long long high, int& into) {
+    long long number = 0;
+    if (!readWholeNumber(value, number) || number < low || number > high) {
+      char bounds[64];
+      std::snprintf(bounds, sizeof bounds, " (a whole number from %lld to %lld)", low, high);
+      infoString({"bad value of ", name, ": \"", value, "\"", bounds});
+      return false;
+    }
+    into = int(number);
+    return true;
+  };
+  const auto check = [&](bool& into) {
+    if (sameIgnoringCase(value, "true") || sameIgnoringCase(value, "false")) {
+      into = sameIgnoringCase(value, "true");
+    } else {
+      infoString({"bad value of ", name, ": \"", value, "\" (true or false)"});
+    }
+  };
+  if (sameIgnoringCase(name, "UCI_Variant")) {
+    if (sameIgnoringCase(value, "chess")) {
+      selectVariant(false);
+    } else if (sameIgnoringCase(value, "capablanca")) {
+      selectVariant(true);
+    } else {
+      infoString({"unknown value of UCI_Variant: ", value});
+    }
+  } else if (sameIgnoringCase(name, "Hash")) {
+    int megabytes = 0;
+    if (spin(1, MAX_HASH_MB, megabytes)) {
+      hashMegabytes_ = megabytes;
+      resizeTable(capablanca_);
+    }
+  } else if (sameIgnoringCase(name, "Clear Hash")) {
+    engine8_->transpositionTable.clear();
+    engine10_->transpositionTable.clear();
+  } else if (sameIgnoringCase(name, "MultiPV")) {
+    spin(1, MAX_MULTI_PV, multiPv_);
+  } else if (sameIgnoringCase(name, "Skill Level")) {
+    spin(0, SKILL_LEVEL_MAX, skillLevel_);
+  } else if (sameIgnoringCase(name, "UCI_LimitStrength")) {
+    check(limitStrength_);
+  } else if (sameIgnoringCase(name, "UCI_Elo")) {
+    spin(SKILL_LEVEL_ELO[0], SKILL_LEVEL_ELO[SKILL_LEVEL_MAX], elo_);
+  } else if (sameIgnoringCase(name, "Move Overhead")) {
+    spin(0, MAX_MOVE_OVERHEAD, moveOverhead_);
+  } else if (sameIgnoringCase(name, "Ponder")) {
+    bool ponder = false;  // the interface's business: it sends "go ponder" or it does not
+    check(ponder);
   } else {
-    infoString({"unknown value of UCI_Variant: ", value});
+    infoString({"unknown option: ", name});
   }
 }
 
+void UciLoop::selectVariant(bool capablanca) {
+  if (capablanca == capablanca_) return;
+  capablanca_ = capablanca;
+  // The table of the size set follows the variant; the other engine's goes back to the
+  // default, so that only one large table is held.
+  resizeTable(capablanca);
+  if (hashMegabytes_ > DEFAULT_HASH_MB) {
+    TranspositionTable& other = capablanca ? engine8_->transpositionTable : engine10_->transpositionTable;
+    other.resize(DEFAULT_HASH_MB);
+  }
+}
+
+void UciLoop::resizeTable(bool capablanca) {
+  TranspositionTable& table = capablanca ? engine10_->transpositionTable : engine8_->transpositionTable;
+  const int32_t wanted = int32_t(std::bit_floor((uint64_t(hashMegabytes_) << 20) / sizeof(HashEntry)));
+  if (table.entryCount == wanted) return;
+  if (!table.resize(hashMegabytes_)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", hashMegabytes_);
+    infoString({"cannot allocate ", text, " MiB for the hash table: it has its default size"});
+    hashMegabytes_ = DEFAULT_HASH_MB;
+  }
+}
+
+namespace {
+
+bool isGoWord(std::string_view word) {
+  for (const std::string_view w : {"searchmoves", "ponder", "wtime", "btime", "winc", "binc", "movestogo", "depth",
+                                   "nodes", "mate", "movetime", "infinite", "perft"})
+    if (word == w) return true;
+  return false;
+}
+
+template <int W>
+void printPerft(Engine<W>& engine, long long depth) {
+  char line[64];
+  const uint64_t total = perftDivide(
+      depth > PERFT_MAX_DEPTH ? PERFT_MAX_DEPTH : int(depth), engine.position, [&](Move move, uint64_t leaves) {
+        int n = formatMove<W>(move, line);
+        n += std::snprintf(line + n, sizeof line - size_t(n), ": %llu\n", static_cast<unsigned long long>(leaves));
+        writeOutput(line, size_t(n));
+      });
+  const int n = std::snprintf(line, sizeof line, "\nNodes searched: %llu\n\n", static_cast<unsigned long long>(total));
+  writeOutput(line, size_t(n));
+}
+
+}  // namespace
+
 template <int W>
 void UciLoop::go(Engine<W>& engine, std::string_view args) {
-  // Increments and movestogo are read but, as in the xboard program, the budget depends on
-  // the remaining time alone.
-  long long sideTime[2] = {0, 0};
+  long long sideTime[2] = {0, 0}, increment[2] = {0, 0};
   bool hasSideTime[2] = {false, false};
-  long long moveTime = 0, depth = 0;
-  bool hasMoveTime = false, hasDepth = false;
+  long long moveTime = 0, depth = 0, movesToGo = 0, nodes = 0, mate = 0, perftDepth = 0;
+  bool hasMoveTime = false, hasDepth = false, hasNodes = false, hasMate = false, hasPerft = false;
   bool infinite = false;
   bool ponder = false;
+  SearchLimits& limits = engine.limits;
+  limits.searchMoveCount = 0;
+  bool listedMoves = false;
   size_t i = 0;
   for (std::string_view word = nextWord(args, i); !word.empty(); word = nextWord(args, i)) {
     if (word == "infinite") {
@@ -280,10 +409,19 @@ void UciLoop::go(Engine<W>& engine, std::string_view args) {
     } else if (word == "ponder") {
       ponder = true;
     } else if (word == "searchmoves") {
-      infoString({"go searchmoves is not supported: all moves are searched"});
-      break;
-    } else if (word == "wtime" || word == "btime" || word == "winc" || word == "binc" || word == "movestogo" ||
-               word == "movetime" || word == "depth" || word == "nodes" || word == "mate") {
+      // The moves run up to the next word of "go"; those that are no legal move are named.
+      listedMoves = true;
+      for (size_t k = i;; i = k) {
+        const std::string_view text = nextWord(args, k);
+        if (text.empty() || isGoWord(text)) break;
+        const Move move = parseMoveText(engine, text);
+        if (move == 0) {
+          infoString({"searchmoves: not a legal move: ", text});
+        } else if (limits.searchMoveCount < MOVE_LIST_CAPACITY) {
+          limits.searchMoves[limits.searchMoveCount++] = move;
+        }
+      }
+    } else if (isGoWord(word)) {
       const std::string_view text = nextWord(args, i);
       long long value = 0;
       if (!readWholeNumber(text, value)) {
@@ -292,58 +430,105 @@ void UciLoop::go(Engine<W>& engine, std::string_view args) {
         const int side = word == "wtime" ? WHITE : BLACK;
         sideTime[side] = value;
         hasSideTime[side] = true;
+      } else if (word == "winc" || word == "binc") {
+        increment[word == "winc" ? WHITE : BLACK] = value;
+      } else if (word == "movestogo") {
+        movesToGo = value;
       } else if (word == "movetime") {
         moveTime = value;
         hasMoveTime = true;
       } else if (word == "depth") {
         depth = value;
         hasDepth = true;
-      } else if (word == "nodes" || word == "mate") {
-        infoString({"go ", word, " is not supported"});
+      } else if (word == "nodes") {
+        nodes = value;
+        hasNodes = true;
+      } else if (word == "mate") {
+        mate = value;
+        hasMate = true;
+      } else if (word == "perft") {
+        perftDepth = value;
+        hasPerft = true;
       }
     } else {
       infoString({"unknown go parameter: ", word});
     }
   }
+  if (hasPerft) {
+    printPerft(engine, perftDepth);
+    return;
+  }
+  if (listedMoves && limits.searchMoveCount == 0) infoString({"searchmoves: no legal move listed, all are searched"});
 
-  // The budget: none for "infinite" and "ponder"; "movetime" as the xboard program's "st";
-  // the side to move's remaining time as its "time" (in centiseconds); a bare "depth"
-  // searches to that depth whatever it takes; a bare "go" thinks as the xboard program does
-  // before any "time".
+  // The budget: none for "infinite"; "movetime" as the xboard program's "st"; the side to
+  // move's clock shared out by uciTimeBudget; a bare "depth", "nodes" or "mate" searches
+  // to it whatever it takes; a bare "go" thinks as the xboard program does before any
+  // "time". "ponder" keeps the budget for after "ponderhit", counted from the "go".
   const int side = engine.position.sideToMove;
   int32_t budget = INITIAL_TIME_BUDGET;
-  if (infinite || ponder)
+  if (infinite)
     budget = INT32_MAX;
   else if (hasMoveTime)
     budget = timeBudgetFromMilliseconds(moveTime);
   else if (hasSideTime[side])
-    budget = timeBudgetFromCentiseconds(sideTime[side] / 10);
-  else if (hasDepth)
+    budget = uciTimeBudget(sideTime[side], increment[side], movesToGo, moveOverhead_);
+  else if (hasDepth || hasNodes || hasMate)
     budget = INT32_MAX;
   // Depth 0 and below search one ply all the same: a position with a legal move always
   // gets one.
   const int cap = iterationCap < MAX_ITERATIONS ? iterationCap : MAX_ITERATIONS;
   engine.maxIterations = !hasDepth || depth > cap ? cap : depth < 1 ? 1 : int(depth);
+  limits.nodes = !hasNodes ? 0 : nodes < 1 ? 1 : uint64_t(nodes);
+  limits.mateMoves = !hasMate || mate < 1 ? 0 : mate > MAX_ITERATIONS ? MAX_ITERATIONS : int(mate);
+  if (hasMate && mate < 1) infoString({"go mate needs a number of moves from 1 on: searched without it"});
+  limits.multiPv = multiPv_;
+  limits.skillLevel = limitStrength_ ? levelForElo(elo_) : skillLevel_;
 
   infinite_ = infinite || ponder;
+  goInfinite_ = infinite;
   pondering_ = ponder;
+  engine.pondering = ponder;
   stopRequested_ = quitRequested_ = false;
-  const Move best = searchBestMove(engine, budget, printInfo<W>);
+  // The search finds no move only when there is none (the move list is not made here:
+  // making and taking back every move reorders the piece list, and the search with it).
+  const Move best = searchBestMove(engine, budget, printInfo<W>, nullptr, printLines<W>);
+  const bool noMove = best == 0;
+  // Mated or stalemated: the score says which, as the game ends.
+  if (noMove) reply(sideToMoveInCheck(engine.position) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+  // A search cut short between two reports gets a last line with the final figures.
+  const bool severalLines = limits.multiPv > 1 || skillLimited(limits.skillLevel);
+  if (!noMove && engine.stopFlag && !severalLines && engine.pvLines[0].depth > 0)
+    printLine(engine, engine.pvLines[0].depth, 1, engine.pvLines[0].score, false, engine.pvLines[0].moves);
   // An infinite search that ended by itself still waits for its "stop".
   if (reader_ != nullptr)
     while (infinite_ && !stopRequested_) {
       reader_->poll(judgeDuringSearch, this, true);
       if (!reader_->canReceive()) break;
     }
-  infinite_ = pondering_ = holding_ = false;
+  infinite_ = goInfinite_ = pondering_ = holding_ = false;
+  engine.pondering = false;
   engine.maxIterations = MAX_ITERATIONS;
+  limits = SearchLimits{};
 
-  char text[32] = "bestmove ";
+  char text[48] = "bestmove ";
   int n = 9;
-  if (best != 0)
+  if (best != 0) {
     n += formatMove<W>(best, text + n);
-  else
+    // The move expected in reply: the second of the line the move leads.
+    const PvLine* line = nullptr;
+    for (int k = 0; k < MAX_MULTI_PV && engine.pvLines[k].depth > 0; ++k)
+      if (engine.pvLines[k].moves[0] == best) {
+        line = &engine.pvLines[k];
+        break;
+      }
+    if (line != nullptr && line->moves[1] != 0) {
+      std::memcpy(text + n, " ponder ", 8);
+      n += 8;
+      n += formatMove<W>(line->moves[1], text + n);
+    }
+  } else {
     n += std::snprintf(text + n, sizeof text - size_t(n), "0000");
+  }
   text[n++] = '\n';
   writeOutput(text, size_t(n));
 }
@@ -362,8 +547,14 @@ bool UciLoop::lookDuringSearch(std::string_view line) {
     holding_ = true;
     return false;
   }
-  if (command == "stop" || (command == "ponderhit" && pondering_)) {
+  if (command == "stop") {
     stopRequested_ = true;
+  } else if (command == "ponderhit" && pondering_) {
+    // The move pondered on is played: the search goes on under the go's own limits, its
+    // budget counted from the "go".
+    pondering_ = false;
+    infinite_ = goInfinite_;
+    engine8_->pondering = engine10_->pondering = false;
   } else if (command == "quit") {
     stopRequested_ = quitRequested_ = true;
   } else {

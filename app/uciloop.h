@@ -19,10 +19,17 @@
 #include <string_view>
 
 #include "app/input.h"
+#include "app/timebudget.h"
 #include "search/engine.h"
 #include "search/nodes.h"
+#include "search/skill.h"
 
 namespace tessark {
+
+// The Hash option in MiB: by default the table every engine is built with.
+constexpr int DEFAULT_HASH_MB = int(TT_ENTRY_COUNT * sizeof(HashEntry) >> 20);
+constexpr int MAX_HASH_MB = 16384;
+constexpr int MAX_MOVE_OVERHEAD = 5000;
 
 class UciLoop {
  public:
@@ -48,6 +55,9 @@ class UciLoop {
   template <int W>
   void go(Engine<W>& engine, std::string_view args);
   void setOption(std::string_view args);
+  void selectVariant(bool capablanca);
+  // Gives the selected variant's table the size of the Hash option, when it has another.
+  void resizeTable(bool capablanca);
   // Looks at a line that arrived during a search (or while "go infinite" waits for "stop"):
   // true when it was for the search and has been dealt with.
   bool lookDuringSearch(std::string_view line);
@@ -71,9 +81,17 @@ class UciLoop {
   std::unique_ptr<Position<10>> saved10_;
   std::unique_ptr<Position<8>> saved8_;
   bool capablanca_ = false;
+  // The options (the table's size is the selected variant's engine's).
+  int hashMegabytes_ = DEFAULT_HASH_MB;
+  int multiPv_ = 1;
+  int skillLevel_ = SKILL_LEVEL_MAX;
+  bool limitStrength_ = false;
+  int elo_ = SKILL_LEVEL_ELO[SKILL_LEVEL_MAX];
+  int moveOverhead_ = DEFAULT_MOVE_OVERHEAD;
   LineReader* reader_ = nullptr;  // set while run() reads
   // While a search runs: whether it waits for "stop", and what arrived for it.
   bool infinite_ = false;
+  bool goInfinite_ = false;  // the "go" said "infinite" (a ponder search after "ponderhit")
   bool pondering_ = false;
   bool holding_ = false;  // a line has been left for after the search: so are all later ones
   bool stopRequested_ = false;

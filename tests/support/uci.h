@@ -33,13 +33,45 @@ inline std::string withoutClock(const std::string& output) {
   return result + output.substr(from);
 }
 
+// What an "info" line and a "bestmove" say beyond the xboard program's thinking line and
+// move: " seldepth N", " multipv 1", " hashfull N" and " ponder M" taken out (a "multipv"
+// above 1 stays).
+inline std::string withoutExtras(const std::string& output) {
+  // Each field with its value (a word) but not the blank after it.
+  const std::string fields[] = {" seldepth ", " multipv 1 ", " hashfull ", " ponder "};
+  std::string result;
+  size_t from = 0;
+  for (;;) {
+    size_t cut = std::string::npos, end = 0;
+    for (const std::string& field : fields) {
+      const size_t at = output.find(field, from);
+      if (at == std::string::npos || at >= cut) continue;
+      const bool valueInField = field.back() == ' ' && field.find_first_of("0123456789") != std::string::npos;
+      size_t stop = at + field.size() - (valueInField ? 1 : 0);
+      if (!valueInField)
+        while (stop < output.size() && output[stop] != ' ' && output[stop] != '\n') ++stop;
+      cut = at;
+      end = stop;
+    }
+    if (cut == std::string::npos) break;
+    result += output.substr(from, cut - from);
+    from = end;
+  }
+  return result + output.substr(from);
+}
+
 // Runs a transcript through a fresh tessark-uci, checks that it ended by itself with status
 // 0, and returns its output without the clock fields.
-inline std::string uciConverse(const std::string& input, double timeoutSeconds = 120.0) {
+inline std::string uciConverseAll(const std::string& input, double timeoutSeconds = 120.0) {
   const EngineRun run = runEngine(input, timeoutSeconds, TESSARK_UCI_BINARY);
   EXPECT_FALSE(run.timedOut) << "transcript:\n" << input;
   EXPECT_EQ(run.exitStatus, 0) << "transcript:\n" << input;
   return withoutClock(run.output);
+}
+
+// The same without the extras (withoutExtras): what the xboard program's lines also say.
+inline std::string uciConverse(const std::string& input, double timeoutSeconds = 120.0) {
+  return withoutExtras(uciConverseAll(input, timeoutSeconds));
 }
 
 // A thinking line of the xboard program ("    %8d%c%c %-8d %-8u %-8llu PV") as the UCI
