@@ -1,10 +1,10 @@
 // Playing below full strength. A level below SKILL_LEVEL_MAX does two things: it caps the
-// search at a node count that grows by half from one level to the next, and it searches
-// SKILL_LINES principal variations and plays one of those whose score lies within a margin
-// of the best, drawn from a seeded generator. Level 0 looks at 400 nodes and takes any of
-// the four best moves up to 2.4 pawns worse than the best; level 19 looks at about 886,000
-// nodes and allows 12 centipawns. The levels' strength is measured (README), and UCI_Elo
-// picks the level whose measured rating is nearest.
+// search at a node count that grows by a third from one level to the next (from iteration
+// 2 on), and it searches SKILL_LINES principal variations and plays one of those whose
+// score lies within a margin of the best, drawn from a seeded generator. Level 0 looks at
+// 1,000 nodes and takes any of the four best moves up to a pawn worse than the best; level
+// 19 looks at about 237,000 nodes and allows 5 centipawns. The levels' strength is
+// measured (README), and UCI_Elo picks the level whose measured rating is nearest.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,8 @@
 namespace tessark {
 
 constexpr int SKILL_LINES = 4;
-constexpr uint64_t SKILL_BASE_NODES = 400;
-constexpr int SKILL_MARGIN_STEP = 12;  // centipawns of margin per level below the maximum
+constexpr uint64_t SKILL_BASE_NODES = 1000;
+constexpr int SKILL_MARGIN_STEP = 5;  // centipawns of margin per level below the maximum
 
 constexpr bool skillLimited(int level) { return level < SKILL_LEVEL_MAX; }
 
@@ -23,7 +23,7 @@ constexpr bool skillLimited(int level) { return level < SKILL_LEVEL_MAX; }
 constexpr uint64_t skillNodeLimit(int level) {
   if (!skillLimited(level)) return 0;
   uint64_t nodes = SKILL_BASE_NODES;
-  for (int l = 0; l < level; ++l) nodes = nodes * 3 / 2;
+  for (int l = 0; l < level; ++l) nodes = nodes * 4 / 3;
   return nodes;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/perft.h"
+#include "search/skill.h"
 #include "support/engine_process.h"
 #include "support/tables.h"
 #include "support/uci.h"
@@ -197,7 +198,7 @@ TEST(UciSearch, SkillLevelChoosesAmongTheBestLines) {
   std::set<std::string> played;
   for (const std::string& line : splitLines(out)) {
     if (line.rfind("info depth", 0) == 0) {
-      EXPECT_LE(fieldOf(line, "nodes"), 400) << line;
+      EXPECT_LE(fieldOf(line, "nodes"), static_cast<long long>(skillNodeLimit(0))) << line;
       EXPECT_EQ(fieldOf(line, "multipv"), 1) << line;
     } else if (line.rfind("bestmove ", 0) == 0) {
       played.insert(line.substr(9, 4));

@@ -132,7 +132,8 @@ def parse_control(text):
     return {"base": float(base) * 1000, "inc": float(inc or 0) * 1000, "moves": 0, "movetime": 0}
 
 
-def play(number, start, tc, white_cmd, black_cmd, white_opts, black_opts, judge_cmd, max_plies, log):
+def play(number, start, tc, white_cmd, black_cmd, white_opts, black_opts, judge_cmd, max_plies, log,
+         side_times=None):
     """One game: the result ('1-0', '0-1', '1/2-1/2'), why, and the abnormal end if any."""
     engines = [Engine(white_cmd, white_opts), Engine(black_cmd, black_opts)]
     judge = Judge(judge_cmd)
@@ -170,10 +171,11 @@ def play(number, start, tc, white_cmd, black_cmd, white_opts, black_opts, judge_
             wtime, btime = int(max(clocks[0], 0)), int(max(clocks[1], 0))
             go = f"go wtime {wtime} btime {btime} winc {int(tc['inc'])} binc {int(tc['inc'])}"
             if tc["movetime"]:
-                # A fixed time a move: no clock to lose on; a reply later than a second
-                # past the time is a fault all the same.
-                go = f"go movetime {int(tc['movetime'])}"
-                clocks[side] = tc["movetime"] + 1000
+                # A fixed time a move (each engine its own with -tc2): no clock to lose on;
+                # a reply later than a second past the time is a fault all the same.
+                movetime = tc["movetime"] if side_times is None else side_times[side]
+                go = f"go movetime {int(movetime)}"
+                clocks[side] = movetime + 1000
             if tc["moves"]:
                 made = ply // 2  # the mover's moves so far
                 go += f" movestogo {tc['moves'] - made % tc['moves']}"
@@ -230,6 +232,7 @@ def main():
     parser.add_argument("-o1", action="append", default=[], help="an option of engine 1, NAME=VALUE")
     parser.add_argument("-o2", action="append", default=[], help="an option of engine 2, NAME=VALUE")
     parser.add_argument("-tc", default="10+0.1", help="B+I seconds, or M/B")
+    parser.add_argument("-tc2", help="engine 2's own time a move, st=S (with -tc st=S)")
     parser.add_argument("-n", type=int, default=2, help="games")
     parser.add_argument("-j", type=int, default=1, help="games at once")
     parser.add_argument("-positions", default=os.path.join(ROOT, "tools/positions/ab-normal.fen"))
@@ -240,6 +243,9 @@ def main():
     args = parser.parse_args()
 
     tc = parse_control(args.tc)
+    tc2 = parse_control(args.tc2) if args.tc2 else None
+    if tc2 is not None and not (tc["movetime"] and tc2["movetime"]):
+        parser.error("-tc2 is for fixed times a move: both controls st=S")
     with open(args.positions) as f:
         fens = [l.strip() for l in f if l.strip() and not l.startswith("#")]
     log = open(args.log, "a") if args.log else sys.stdout
@@ -260,7 +266,10 @@ def main():
             number, start, first_white = jobs[k]
             w, b = (args.e1, args.e2) if first_white else (args.e2, args.e1)
             wo, bo = (args.o1, args.o2) if first_white else (args.o2, args.o1)
-            outcome = play(number, start, tc, w, b, wo, bo, args.judge, args.max_plies, log)
+            times = None
+            if tc2 is not None:
+                times = [tc["movetime"], tc2["movetime"]] if first_white else [tc2["movetime"], tc["movetime"]]
+            outcome = play(number, start, tc, w, b, wo, bo, args.judge, args.max_plies, log, times)
             results[k] = (first_white,) + outcome
 
     threads = [threading.Thread(target=worker) for _ in range(max(1, args.j))]
@@ -293,7 +302,8 @@ def main():
     deviation = math.sqrt(sum((p - score) ** 2 for p in points) / n) / math.sqrt(n) if n > 1 else 0
     low, high = elo(score - 1.96 * deviation), elo(score + 1.96 * deviation)
     own = [f for f in faults if ": engine 1 " in f]
-    summary = (f"{args.tc}: {n} games, engine 1 +{wins} -{losses} ={draws}, score {100 * score:.1f}%, "
+    control = args.tc + (f" vs {args.tc2}" if args.tc2 else "")
+    summary = (f"{control}: {n} games, engine 1 +{wins} -{losses} ={draws}, score {100 * score:.1f}%, "
                f"Elo {elo(score):+.0f} (95% {low:+.0f} .. {high:+.0f}), engine 1's least clock {least_one:.0f} ms, "
                f"abnormal ends: engine 1 {len(own)}, engine 2 {len(faults) - len(own)}")
     print(summary)
