@@ -16,7 +16,7 @@ rule and bare kings are the referee's own, from the FEN Stockfish prints.
 Time controls: "B+I" (seconds, increment in seconds), "M/B" (M moves in B seconds, the
 clock filled again after every M moves of a side) or "st=S" (S seconds a move, "go
 movetime"; a reply more than a second late counts as a time loss). Games start from the positions of
--positions (one FEN a line, default tools/positions/ab-normal.fen), each played twice with
+-positions (one FEN a line, default tools/match/positions/ab-normal.fen), each played twice with
 the colours swapped; engine 1 is White in odd games. The summary gives engine 1's
 wins-losses-draws, its score, the Elo difference with its 95% error bar, and every
 abnormal end (time loss, illegal move, no reply, crash). Exit status 1 when engine 1 had one.
@@ -235,7 +235,7 @@ def main():
     parser.add_argument("-tc2", help="engine 2's own time a move, st=S (with -tc st=S)")
     parser.add_argument("-n", type=int, default=2, help="games")
     parser.add_argument("-j", type=int, default=1, help="games at once")
-    parser.add_argument("-positions", default=os.path.join(ROOT, "tools/positions/ab-normal.fen"))
+    parser.add_argument("-positions", default=os.path.join(ROOT, "tools/match/positions/ab-normal.fen"))
     parser.add_argument("-first", type=int, default=0, help="the position to start from (0-based)")
     parser.add_argument("-judge", default="/usr/games/stockfish")
     parser.add_argument("-max-plies", type=int, default=400)
