@@ -110,7 +110,10 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
     shown.depth = i;
     const uint32_t span = i == 1 ? uint32_t(FIRST_ITERATION_SPAN) : uint32_t(timeBudget);
     engine.deadlineTick = int32_t(start + span);
-    if (i == 2) engine.nodeLimit = nodeLimit;
+    if (i == 2) {
+      engine.nodeLimit = nodeLimit;
+      scheduleNodeLimitCheck(engine);
+    }
     bool changed = false;
     int score = 0;
     // Line l is the best of the root moves after the l lines before it.

@@ -28,7 +28,8 @@ struct Engine {
   int32_t deadlineTick = 0;
   bool stopFlag = false;
   // The most nodes the search in progress may enter (limits.nodes or a skill level's cap;
-  // the largest count when neither is set).
+  // the largest count when neither is set), held at the clock checks (see
+  // scheduleNodeLimitCheck).
   uint64_t nodeLimit = UINT64_MAX;
   // While set, the clock does not stop the search ("go ponder"); cleared when the move
   // pondered on is played, the deadline from the search's start holds again.
