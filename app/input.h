@@ -1,7 +1,9 @@
-// The command reader: standard input through a fixed read-ahead buffer, cut into lines
-// exactly as a line-at-a-time read of LINE_BUFFER_SIZE bytes would cut it (a line ends
-// after its line feed, after LINE_BUFFER_SIZE - 1 bytes without one, or at the end of
-// input).
+// The command reader: standard input through a read-ahead buffer, cut into lines. The
+// xboard program's reader cuts them exactly as a line-at-a-time read of LINE_BUFFER_SIZE
+// bytes would (a line ends after its line feed, after LINE_BUFFER_SIZE - 1 bytes without
+// one, or at the end of input); the UCI program's takes every line whole, however long,
+// and grows its buffer for one that does not fit (only while no search runs: during one,
+// a line that does not fit yet simply waits).
 //
 // While the engine searches, poll reads whatever has arrived without waiting and shows the
 // complete lines, in order, to a judge that the front end supplies: the judge may take a
@@ -19,11 +21,12 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace tessark {
 
-// The longest line handled as one: a longer one is cut into lines of LINE_BUFFER_SIZE - 1
-// bytes and a rest.
+// The longest line the xboard program handles as one: a longer one is cut into lines of
+// LINE_BUFFER_SIZE - 1 bytes and a rest.
 constexpr int LINE_BUFFER_SIZE = 16384;
 // Room for several full lines, and for everything an interface sends during a think.
 constexpr int READ_AHEAD_SIZE = 65536;
@@ -40,15 +43,15 @@ class LineReader {
   // Sees a line's command text (as commandText gives it) and whether it arrived after the
   // last markArrived. It must give a line it passes the same verdict until lookAgain.
   using Judge = Verdict (*)(void* context, std::string_view text, bool late);
+  enum class Lines { CUT, WHOLE };
 
-  explicit LineReader(int fd) : fd_(fd) {}
+  explicit LineReader(int fd, Lines lines = Lines::CUT);
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Waits for the next line and copies its command text into `out` (room for
-  // LINE_BUFFER_SIZE bytes), setting `length`. False once the input has ended and every
-  // line has been taken.
-  bool nextLine(char* out, size_t& length);
+  // Waits for the next line and sets `line` to its command text, which stays valid until
+  // the next call. False once the input has ended and every line has been taken.
+  bool nextLine(std::string_view& line);
 
   // Reads, without waiting, everything that can be read now: the lines complete at this
   // moment count as already there, every later one as arrived late, until the next mark
@@ -68,9 +71,15 @@ class LineReader {
   bool lineWaiting();
   // True once the end of input has been read (lines may still be waiting).
   bool ended() const { return ended_; }
+  // The end of input has been read since the last mark, which found none and found the
+  // buffer with room (a full one may have left it unread behind lines written ahead).
+  bool endedSinceMark() const { return ended_ && !endedAtMark_ && !allThere_; }
+  // The buffer, which the last mark found with room, has filled up since: nothing more
+  // can be read until lines are taken.
+  bool filledSinceMark() const { return !allThere_ && !ended_ && end_ == buffer_.size(); }
   // False once nothing more can arrive before lines are taken: the input has ended, or the
   // buffer is full.
-  bool canReceive() const { return !ended_ && end_ < sizeof buffer_; }
+  bool canReceive() const { return !ended_ && end_ < buffer_.size(); }
 
  private:
   // The length of the line starting at `at`, its line feed included, or 0 when the line is
@@ -80,13 +89,16 @@ class LineReader {
   void fill(bool wait);
 
   int fd_;
+  Lines lines_;
   bool ended_ = false;
+  bool endedAtMark_ = false;
   size_t begin_ = 0;       // the first byte not yet taken
   size_t end_ = 0;         // one past the last byte read
   size_t scanned_ = 0;     // lines before this offset have been passed over by the judge
   size_t arrived_ = 0;     // lines ending at or before this offset were there at the last mark
   bool allThere_ = false;  // the last mark found the buffer full
-  char buffer_[READ_AHEAD_SIZE];
+  std::vector<char> buffer_;
+  std::vector<char> line_;  // the text nextLine gave last
 };
 
 // The text of a line as the command loop sees it: up to its first NUL, line ends removed.

@@ -103,6 +103,10 @@ int formatMove(Move move, char* out) {
   return n;
 }
 
+int formatMove(Move move, int width, char* out) {
+  return width == 10 ? formatMove<10>(move, out) : formatMove<8>(move, out);
+}
+
 #define TESSARK_INSTANTIATE(W)                                           \
   template Move parseMoveText<W>(Engine<W>&, std::string_view);          \
   template Move findMoveText<W>(std::string_view, const RootMove*, int); \

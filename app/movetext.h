@@ -22,5 +22,7 @@ Move findMoveText(std::string_view word, const RootMove* list, int count);
 // Writes the move's text into out (at least 6 bytes) and returns its length.
 template <int W>
 int formatMove(Move move, char* out);
+// The same for a board `width` wide (8 or 10).
+int formatMove(Move move, int width, char* out);
 
 }  // namespace tessark

@@ -8,10 +8,8 @@
 // limit each new move overwrites the oldest, which can then no longer be taken back.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
-
 #include "board/makemove.h"
+#include "board/ordersnapshot.h"
 #include "board/position.h"
 
 namespace tessark {
@@ -20,21 +18,16 @@ constexpr int TAKEBACK_LIMIT = 1024;
 
 template <int W>
 struct GameMoves {
-  static constexpr int N = Board<W>::N;
   struct Entry {
     UndoRecord undo;
-    int32_t pieceList[N];
-    int32_t pieceIndex[N];
-    NodeFacts facts;
+    OrderSnapshot<W> order;
   };
 
   // The slot the next move goes into, filled with the position's order now; the move
   // becomes part of the game only through commit().
   Entry& prepare(const Position<W>& pos) {
     Entry& e = entries[next];
-    std::memcpy(e.pieceList, pos.pieceList, sizeof e.pieceList);
-    std::memcpy(e.pieceIndex, pos.pieceIndex, sizeof e.pieceIndex);
-    e.facts = static_cast<const NodeFacts&>(pos);
+    e.order.save(pos);
     return e;
   }
   // Adds the prepared slot, its undo record filled by the move made.
@@ -51,9 +44,7 @@ struct GameMoves {
     --count;
     const Entry& e = entries[next];
     unmakeMove(pos, e.undo);
-    std::memcpy(pos.pieceList, e.pieceList, sizeof pos.pieceList);
-    std::memcpy(pos.pieceIndex, e.pieceIndex, sizeof pos.pieceIndex);
-    static_cast<NodeFacts&>(pos) = e.facts;
+    e.order.restore(pos);
     return true;
   }
 

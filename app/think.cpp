@@ -80,7 +80,7 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
   const int count = restrictRoot(limits, rootMoves, fillRootMoves(engine.position, rootMoves));
   SearchProgress scratch;
   SearchProgress& shown = progress != nullptr ? *progress : scratch;
-  shown = {0, false, rootMoves, count};
+  shown = {0, false, rootMoves, count, 0};
   const uint32_t start = tickCount();
   Move bestMove = 0;
   engine.stopFlag = false;
@@ -108,7 +108,8 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
   const int iterations = engine.maxIterations < MAX_ITERATIONS ? engine.maxIterations : MAX_ITERATIONS;
   for (int i = 1; i <= iterations; ++i) {
     shown.depth = i;
-    const uint32_t span = i == 1 ? uint32_t(FIRST_ITERATION_SPAN) : uint32_t(timeBudget);
+    const int32_t budget = i == 1 && timeBudget < FIRST_ITERATION_FLOOR ? FIRST_ITERATION_FLOOR : timeBudget;
+    const uint32_t span = uint32_t(budget);
     engine.deadlineTick = int32_t(start + span);
     if (i == 2) {
       engine.nodeLimit = nodeLimit;
@@ -120,6 +121,7 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
     for (int l = 0; l < lines; ++l) {
       RootMove* list = rootMoves + l;
       const int n = count - l;
+      shown.lineStart = l;
       const int around = l == 0 ? previous : engine.pvLines[l].score;
       Move reported = 0;
       if (i == 1) {
@@ -195,21 +197,24 @@ Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played) {
   return bestMove;
 }
 
-template <int W>
-void printThinkingLine(const Engine<W>& engine, int depth, int score, int beta) {
-  const Move* pv = engine.plyRecords[0].pv;
-  const uint32_t elapsed = tickCount() - engine.searchStartTick;
-  const char mark = score >= beta ? '+' : ' ';
+void printThinkingLine(const RootReport& report, int width) {
+  const char mark = report.score >= report.beta ? '+' : ' ';
   // The whole line is formatted first and written at once.
   char line[64 + PV_LENGTH * 8];
-  int n = std::snprintf(line, 64, "    %8d%c%c %-8d %-8u %-8llu ", depth, mark, mark, score,
-                        unsigned((uint64_t(elapsed) + 9) / 10), static_cast<unsigned long long>(engine.nodeCount));
-  for (int i = 0; i < PV_LENGTH && pv[i] != 0; ++i) {
-    n += formatMove<W>(pv[i], line + n);
+  int n = std::snprintf(line, 64, "    %8d%c%c %-8d %-8u %-8llu ", report.depth, mark, mark, report.score,
+                        unsigned((uint64_t(report.elapsed) + 9) / 10), static_cast<unsigned long long>(report.nodes));
+  for (int i = 0; i < PV_LENGTH && report.pv[i] != 0; ++i) {
+    n += formatMove(report.pv[i], width, line + n);
     line[n++] = ' ';
   }
   line[n++] = '\n';
   writeOutput(line, size_t(n));
+}
+
+template <int W>
+void printThinkingLine(const Engine<W>& engine, int depth, int score, int beta) {
+  printThinkingLine(
+      {depth, score, beta, tickCount() - engine.searchStartTick, engine.nodeCount, engine.plyRecords[0].pv}, W);
 }
 
 template Move searchBestMove<8>(Engine<8>&, int32_t, RootImprovement<8>, SearchProgress*, LinesReport<8>);

@@ -1,9 +1,10 @@
 // The think driver: iterative deepening over the root moves under a time budget, with an
 // aspiration window of +-ASPIRATION_MARGIN around the previous iteration's score, then the
-// "move" line and the move played. Later iterations share the budget from the think's
-// start; iteration 1 has no budget of its own and always runs to its end unless the
-// engine's poll hook stops it. The poll hook, when set, is asked at every clock check of
-// every iteration and once more right after iteration 1: when it stops the search, the
+// "move" line and the move played. Every iteration shares the budget from the think's
+// start, except that iteration 1 always has FIRST_ITERATION_FLOOR: a budget of 0 still
+// gets a searched move wherever iteration 1 is quick, and a crowded position whose first
+// iteration takes minutes still answers in time. The poll hook, when set, is asked at
+// every clock check of every iteration and once more right after iteration 1: when it stops the search, the
 // result is the best move found so far (the first root move when none has a score yet),
 // as when the budget runs out. What a stop from the input means beyond that (a move now,
 // or a search to be dropped) is the front end's business.
@@ -18,7 +19,8 @@
 namespace tessark {
 
 constexpr int ASPIRATION_MARGIN = 10;
-constexpr int32_t FIRST_ITERATION_SPAN = 0x3FFFFFFF;
+// Far more than iteration 1 takes in any ordinary position (milliseconds at most).
+constexpr int32_t FIRST_ITERATION_FLOOR = 1000;
 
 // How far a search has come, for a front end that looks at it while it runs (from its
 // poll hook) or afterwards.
@@ -28,6 +30,9 @@ struct SearchProgress {
   const RootMove* rootMoves = nullptr;  // the root list in the order of the iteration running;
                                         // null once the search has ended
   int count = 0;                        // the number of root moves
+  // Where the line being searched starts in rootMoves (a search of several lines searches
+  // line k over the moves after the k lines before it); engine.rootMoveIndex counts from it.
+  int lineStart = 0;
 };
 
 // Told at the end of each iteration of a search of several lines (engine.limits.multiPv
@@ -59,7 +64,23 @@ void playMove(Engine<W>& engine, Move move, UndoRecord* played = nullptr);
 template <int W>
 Move think(Engine<W>& engine, int32_t timeBudget, UndoRecord* played = nullptr);
 
-// One line of thinking output: depth, fail-high mark, score, centiseconds, nodes, PV.
+// One root move that raised alpha, as the search reports it to a front end.
+struct RootReport {
+  int depth;
+  int score;         // from the side to move's view
+  int beta;          // the window's: score >= beta is a lower bound
+  uint32_t elapsed;  // milliseconds since the search began
+  uint64_t nodes;
+  const Move* pv;    // the principal variation, ended by 0 (at most PV_LENGTH moves)
+  int multiPv = 1;   // the line's rank in a search of several lines
+  int selDepth = 0;  // the deepest ply the search has reached
+  int hashfull = 0;  // the transposition table's fill, permille
+};
+
+// One line of thinking output for the board `width` wide: depth, fail-high mark, score,
+// centiseconds, nodes, PV.
+void printThinkingLine(const RootReport& report, int width);
+// The same for the engine's search as it stands.
 template <int W>
 void printThinkingLine(const Engine<W>& engine, int depth, int score, int beta);
 

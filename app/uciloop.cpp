@@ -1,20 +1,13 @@
 #include "app/uciloop.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
-#include <bit>
-
-#include "app/commandloop.h"
-#include "app/movetext.h"
 #include "app/output.h"
-#include "app/think.h"
 #include "app/timebudget.h"
-#include "board/attacks.h"
-#include "board/makemove.h"
 #include "board/perft.h"
 #include "board/text.h"
-#include "search/clock.h"
 #include "search/skill.h"
 
 namespace tessark {
@@ -22,23 +15,6 @@ namespace tessark {
 namespace {
 
 void reply(std::string_view text) { writeOutput(text.data(), text.size()); }
-
-// One "info string" line made of the given pieces, written at once. A piece from the
-// interface is at most a line, so the whole always fits.
-void infoString(std::initializer_list<std::string_view> pieces) {
-  static char buffer[2 * LINE_BUFFER_SIZE + 64];
-  constexpr std::string_view prefix = "info string ";
-  size_t n = prefix.size();
-  std::memcpy(buffer, prefix.data(), n);
-  for (const std::string_view piece : pieces) {
-    const size_t room = sizeof buffer - 1 - n;
-    const size_t length = piece.size() < room ? piece.size() : room;
-    if (length > 0) std::memcpy(buffer + n, piece.data(), length);
-    n += length;
-  }
-  buffer[n++] = '\n';
-  reply({buffer, n});
-}
 
 // The next word of `text` from i (words are separated by spaces and tabs); i moves past it.
 // An empty word when there is none left.
@@ -85,78 +61,56 @@ int formatScore(int score, char* out, size_t room) {
   return std::snprintf(out, room, "cp %d", score);
 }
 
-// One "info" line of a search: depth, selective depth, the line's number, its score (with
-// "lowerbound" when it failed high), nodes, time in milliseconds, speed, how full the
-// table is, and the line's moves.
-template <int W>
-void printLine(const Engine<W>& engine, int depth, int multiPv, int score, bool lowerBound, const Move* moves) {
-  const uint32_t elapsed = tickCount() - engine.searchStartTick;
-  const unsigned long long nodes = engine.nodeCount;
-  const unsigned long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
-  const int selDepth = engine.selDepth > depth ? engine.selDepth : depth;
+}  // namespace
+
+void UciLoop::infoString(std::initializer_list<std::string_view> pieces) {
+  constexpr std::string_view prefix = "info string ";
+  size_t n = prefix.size();
+  std::memcpy(infoText_, prefix.data(), n);
+  for (const std::string_view piece : pieces) {
+    const size_t room = sizeof infoText_ - 1 - n;
+    const size_t length = piece.size() < room ? piece.size() : room;
+    if (length > 0) std::memcpy(infoText_ + n, piece.data(), length);
+    n += length;
+  }
+  infoText_[n++] = '\n';
+  reply({infoText_, n});
+}
+
+// The search's report of a root improvement (or, in a search of several lines, of one line
+// at the end of an iteration), as an "info" line: the xboard program's thinking line with
+// the time in milliseconds, its "+" mark as "lowerbound", and the selective depth, the
+// line's rank and the table's fill.
+void UciLoop::improved(const RootReport& report) {
+  const unsigned long long nodes = report.nodes;
+  const unsigned long long nps = nodes * 1000 / (report.elapsed > 0 ? report.elapsed : 1);
+  const int selDepth = report.selDepth > report.depth ? report.selDepth : report.depth;
   char scoreText[32];
-  formatScore(score, scoreText, sizeof scoreText);
+  formatScore(report.score, scoreText, sizeof scoreText);
   char line[200 + PV_LENGTH * 8];
-  int n = std::snprintf(line, 200,
-                        "info depth %d seldepth %d multipv %d score %s%s nodes %llu time %u nps %llu hashfull %d",
-                        depth, selDepth, multiPv, scoreText, lowerBound ? " lowerbound" : "", nodes, unsigned(elapsed),
-                        nps, engine.transpositionTable.permilleFull());
-  if (moves[0] != 0) {
+  int n = std::snprintf(
+      line, 200, "info depth %d seldepth %d multipv %d score %s%s nodes %llu time %u nps %llu hashfull %d",
+      report.depth, selDepth, report.multiPv, scoreText, report.score >= report.beta ? " lowerbound" : "", nodes,
+      unsigned(report.elapsed), nps, report.hashfull);
+  if (report.pv[0] != 0) {
     std::memcpy(line + n, " pv", 3);
     n += 3;
-    for (int i = 0; i < PV_LENGTH && moves[i] != 0; ++i) {
+    for (int i = 0; i < PV_LENGTH && report.pv[i] != 0; ++i) {
       line[n++] = ' ';
-      n += formatMove<W>(moves[i], line + n);
+      n += game_.formatMove(report.pv[i], line + n);
     }
   }
   line[n++] = '\n';
   writeOutput(line, size_t(n));
 }
 
-// The search's report of a root improvement, as an "info" line: the xboard program's
-// thinking line with the time in milliseconds, its "+" mark as "lowerbound".
-template <int W>
-void printInfo(const Engine<W>& engine, int depth, int score, int beta) {
-  printLine(engine, depth, 1, score, score >= beta, engine.plyRecords[0].pv);
-}
-
-// The lines of a search of several, at the end of an iteration.
-template <int W>
-void printLines(const Engine<W>& engine, int, int lineCount) {
-  for (int k = 0; k < lineCount; ++k) {
-    const PvLine& line = engine.pvLines[k];
-    if (line.depth > 0) printLine(engine, line.depth, k + 1, line.score, false, line.moves);
-  }
-}
-
-template <int W>
-const char* startPosition() {
-  return W == 10 ? CAPABLANCA_START : STANDARD_START;
-}
-
-}  // namespace
-
-UciLoop::UciLoop() {
-  engine10_ = std::make_unique<Engine<10>>();
-  engine8_ = std::make_unique<Engine<8>>();
-  saved10_ = std::make_unique<Position<10>>();
-  saved8_ = std::make_unique<Position<8>>();
-  setupFromFen(engine8_->position, STANDARD_START);
-  setupFromFen(engine10_->position, CAPABLANCA_START);
-}
-
 void UciLoop::run(int fd) {
-  LineReader reader(fd);
-  static char line[LINE_BUFFER_SIZE];
+  LineReader reader(fd, LineReader::Lines::WHOLE);
   reader_ = &reader;
-  const auto poll = [](void* context) { return static_cast<UciLoop*>(context)->pollDuringSearch(); };
-  engine8_->pollHook = engine10_->pollHook = poll;
-  engine8_->pollContext = engine10_->pollContext = this;
   // The end of input ends the program as "quit" does.
-  size_t length = 0;
-  while (reader.nextLine(line, length))
-    if (!handleLine({line, length})) break;
-  engine8_->pollHook = engine10_->pollHook = nullptr;
+  std::string_view line;
+  while (reader.nextLine(line))
+    if (!handleLine(line)) break;
   reader_ = nullptr;
 }
 
@@ -164,13 +118,26 @@ bool UciLoop::handleLine(std::string_view line) {
   size_t i = 0;
   const std::string_view command = nextWord(line, i);
   while (i < line.size() && isBlank(line[i])) ++i;
-  const std::string_view args = line.substr(i);
-  if (capablanca_) return handle(*engine10_, command, args);
-  return handle(*engine8_, command, args);
+  return handle(command, line.substr(i));
 }
 
-template <int W>
-bool UciLoop::handle(Engine<W>& engine, std::string_view command, std::string_view args) {
+bool UciLoop::answerAside(std::string_view command) {
+  if (command == "isready") {
+    reply("readyok\n");
+  } else if (command == "ucinewgame" || command == "stop" || command == "ponderhit" || command == "debug" ||
+             command.empty()) {
+    // A new game keeps the tables, as a game after "new" does in the xboard program; "stop"
+    // and "ponderhit" come late when no search runs; a blank line says nothing.
+  } else if (command == "uci" || command == "position" || command == "go" || command == "setoption" ||
+             command == "quit") {
+    return false;
+  } else {
+    infoString({"unknown command: ", command});
+  }
+  return true;
+}
+
+bool UciLoop::handle(std::string_view command, std::string_view args) {
   if (command == "uci") {
     char text[1024];
     const int n = std::snprintf(text, sizeof text,
@@ -190,36 +157,29 @@ bool UciLoop::handle(Engine<W>& engine, std::string_view command, std::string_vi
                                 SKILL_LEVEL_ELO[SKILL_LEVEL_MAX], SKILL_LEVEL_ELO[0], SKILL_LEVEL_ELO[SKILL_LEVEL_MAX],
                                 DEFAULT_MOVE_OVERHEAD, MAX_MOVE_OVERHEAD);
     reply({text, size_t(n)});
-  } else if (command == "isready") {
-    reply("readyok\n");
   } else if (command == "position") {
-    setPosition(engine, args);
+    setPosition(args);
   } else if (command == "go") {
-    go(engine, args);
+    go(args);
     return !quitRequested_;
   } else if (command == "setoption") {
     setOption(args);
   } else if (command == "quit") {
     return false;
-  } else if (command == "ucinewgame" || command == "stop" || command == "ponderhit" || command == "debug" ||
-             command.empty()) {
-    // A new game keeps the tables, as a game after "new" does in the xboard program; "stop"
-    // and "ponderhit" come late when no search runs; a blank line says nothing.
   } else {
-    infoString({"unknown command: ", command});
+    answerAside(command);
   }
   return true;
 }
 
-template <int W>
-void UciLoop::setPosition(Engine<W>& engine, std::string_view args) {
+void UciLoop::setPosition(std::string_view args) {
   size_t i = 0;
   const std::string_view kind = nextWord(args, i);
   std::string_view fen;
   std::string_view moves;  // the text after the word "moves"
   bool hasMoves = false;
   if (kind == "startpos") {
-    fen = startPosition<W>();
+    fen = game_.capablanca() ? CAPABLANCA_START : STANDARD_START;
     const std::string_view next = nextWord(args, i);
     if (next == "moves") {
       hasMoves = true;
@@ -249,22 +209,17 @@ void UciLoop::setPosition(Engine<W>& engine, std::string_view args) {
   }
   if (hasMoves) moves = args.substr(i);
 
-  Position<W>& saved = savedPosition<W>();
-  saved = engine.position;
-  if (!setupFromFen(engine.position, fen)) {
+  if (!game_.setUp(fen)) {
     infoString({"illegal position: ", fen});
     return;
   }
+  // A refused move ends the moves: the position is the one those before it reach.
   size_t k = 0;
   for (std::string_view word = nextWord(moves, k); !word.empty(); word = nextWord(moves, k)) {
-    const Move move = parseMoveText(engine, word);
-    if (move == 0) {
-      engine.position = saved;
+    if (!game_.play(word)) {
       infoString({"illegal move: ", word});
       return;
     }
-    UndoRecord undo;
-    makeMove(engine.position, move, undo);
   }
 }
 
@@ -302,11 +257,10 @@ void UciLoop::setOption(std::string_view args) {
     return true;
   };
   const auto check = [&](bool& into) {
-    if (sameIgnoringCase(value, "true") || sameIgnoringCase(value, "false")) {
+    if (sameIgnoringCase(value, "true") || sameIgnoringCase(value, "false"))
       into = sameIgnoringCase(value, "true");
-    } else {
+    else
       infoString({"bad value of ", name, ": \"", value, "\" (true or false)"});
-    }
   };
   if (sameIgnoringCase(name, "UCI_Variant")) {
     if (sameIgnoringCase(value, "chess")) {
@@ -320,11 +274,11 @@ void UciLoop::setOption(std::string_view args) {
     int megabytes = 0;
     if (spin(1, MAX_HASH_MB, megabytes)) {
       hashMegabytes_ = megabytes;
-      resizeTable(capablanca_);
+      resizeTable(game_.capablanca());
     }
   } else if (sameIgnoringCase(name, "Clear Hash")) {
-    engine8_->transpositionTable.clear();
-    engine10_->transpositionTable.clear();
+    game_.normalEngine().transpositionTable.clear();
+    game_.capablancaEngine().transpositionTable.clear();
   } else if (sameIgnoringCase(name, "MultiPV")) {
     spin(1, MAX_MULTI_PV, multiPv_);
   } else if (sameIgnoringCase(name, "Skill Level")) {
@@ -344,19 +298,21 @@ void UciLoop::setOption(std::string_view args) {
 }
 
 void UciLoop::selectVariant(bool capablanca) {
-  if (capablanca == capablanca_) return;
-  capablanca_ = capablanca;
+  if (capablanca == game_.capablanca()) return;
+  game_.selectVariant(capablanca);
   // The table of the size set follows the variant; the other engine's goes back to the
   // default, so that only one large table is held.
   resizeTable(capablanca);
   if (hashMegabytes_ > DEFAULT_HASH_MB) {
-    TranspositionTable& other = capablanca ? engine8_->transpositionTable : engine10_->transpositionTable;
+    TranspositionTable& other =
+        capablanca ? game_.normalEngine().transpositionTable : game_.capablancaEngine().transpositionTable;
     other.resize(DEFAULT_HASH_MB);
   }
 }
 
 void UciLoop::resizeTable(bool capablanca) {
-  TranspositionTable& table = capablanca ? engine10_->transpositionTable : engine8_->transpositionTable;
+  TranspositionTable& table =
+      capablanca ? game_.capablancaEngine().transpositionTable : game_.normalEngine().transpositionTable;
   const int32_t wanted = int32_t(std::bit_floor((uint64_t(hashMegabytes_) << 20) / sizeof(HashEntry)));
   if (table.entryCount == wanted) return;
   if (!table.resize(hashMegabytes_)) {
@@ -376,50 +332,34 @@ bool isGoWord(std::string_view word) {
   return false;
 }
 
-template <int W>
-void printPerft(Engine<W>& engine, long long depth) {
-  char line[64];
-  const uint64_t total = perftDivide(
-      depth > PERFT_MAX_DEPTH ? PERFT_MAX_DEPTH : int(depth), engine.position, [&](Move move, uint64_t leaves) {
-        int n = formatMove<W>(move, line);
-        n += std::snprintf(line + n, sizeof line - size_t(n), ": %llu\n", static_cast<unsigned long long>(leaves));
-        writeOutput(line, size_t(n));
-      });
-  const int n = std::snprintf(line, sizeof line, "\nNodes searched: %llu\n\n", static_cast<unsigned long long>(total));
-  writeOutput(line, size_t(n));
-}
-
 }  // namespace
 
-template <int W>
-void UciLoop::go(Engine<W>& engine, std::string_view args) {
+void UciLoop::readGo(std::string_view args, GoRequest& go) {
+  go.infinite = go.perft = false;
+  go.perftDepth = 0;
+  SearchLimits& limits = go.limits;
+  limits = SearchLimits{};
   long long sideTime[2] = {0, 0}, increment[2] = {0, 0};
   bool hasSideTime[2] = {false, false};
-  long long moveTime = 0, depth = 0, movesToGo = 0, nodes = 0, mate = 0, perftDepth = 0;
-  bool hasMoveTime = false, hasDepth = false, hasNodes = false, hasMate = false, hasPerft = false;
-  bool infinite = false;
-  bool ponder = false;
-  SearchLimits& limits = engine.limits;
-  limits.searchMoveCount = 0;
-  bool listedMoves = false;
+  long long moveTime = 0, depth = 0, movesToGo = 0, nodes = 0, mate = 0;
+  bool hasMoveTime = false, hasDepth = false, hasNodes = false, hasMate = false, listedMoves = false;
   size_t i = 0;
   for (std::string_view word = nextWord(args, i); !word.empty(); word = nextWord(args, i)) {
     if (word == "infinite") {
-      infinite = true;
+      go.infinite = true;
     } else if (word == "ponder") {
-      ponder = true;
+      limits.ponder = true;
     } else if (word == "searchmoves") {
       // The moves run up to the next word of "go"; those that are no legal move are named.
       listedMoves = true;
       for (size_t k = i;; i = k) {
         const std::string_view text = nextWord(args, k);
         if (text.empty() || isGoWord(text)) break;
-        const Move move = parseMoveText(engine, text);
-        if (move == 0) {
+        const Move move = game_.legalMove(text);
+        if (move == 0)
           infoString({"searchmoves: not a legal move: ", text});
-        } else if (limits.searchMoveCount < MOVE_LIST_CAPACITY) {
+        else if (limits.searchMoveCount < MOVE_LIST_CAPACITY)
           limits.searchMoves[limits.searchMoveCount++] = move;
-        }
       }
     } else if (isGoWord(word)) {
       const std::string_view text = nextWord(args, i);
@@ -447,26 +387,25 @@ void UciLoop::go(Engine<W>& engine, std::string_view args) {
         mate = value;
         hasMate = true;
       } else if (word == "perft") {
-        perftDepth = value;
-        hasPerft = true;
+        go.perftDepth = value;
+        go.perft = true;
       }
     } else {
       infoString({"unknown go parameter: ", word});
     }
   }
-  if (hasPerft) {
-    printPerft(engine, perftDepth);
-    return;
-  }
+  if (go.perft) return;
   if (listedMoves && limits.searchMoveCount == 0) infoString({"searchmoves: no legal move listed, all are searched"});
+  if (hasMate && mate < 1) infoString({"go mate needs a number of moves from 1 on: searched without it"});
 
   // The budget: none for "infinite"; "movetime" as the xboard program's "st"; the side to
   // move's clock shared out by uciTimeBudget; a bare "depth", "nodes" or "mate" searches
   // to it whatever it takes; a bare "go" thinks as the xboard program does before any
   // "time". "ponder" keeps the budget for after "ponderhit", counted from the "go".
-  const int side = engine.position.sideToMove;
-  int32_t budget = INITIAL_TIME_BUDGET;
-  if (infinite)
+  const int side = game_.sideToMove(game_.capablanca());
+  int32_t& budget = limits.budget;
+  budget = INITIAL_TIME_BUDGET;
+  if (go.infinite)
     budget = INT32_MAX;
   else if (hasMoveTime)
     budget = timeBudgetFromMilliseconds(moveTime);
@@ -477,54 +416,82 @@ void UciLoop::go(Engine<W>& engine, std::string_view args) {
   // Depth 0 and below search one ply all the same: a position with a legal move always
   // gets one.
   const int cap = iterationCap < MAX_ITERATIONS ? iterationCap : MAX_ITERATIONS;
-  engine.maxIterations = !hasDepth || depth > cap ? cap : depth < 1 ? 1 : int(depth);
+  limits.depth = !hasDepth || depth > cap ? cap : depth < 1 ? 1 : int(depth);
   limits.nodes = !hasNodes ? 0 : nodes < 1 ? 1 : uint64_t(nodes);
   limits.mateMoves = !hasMate || mate < 1 ? 0 : mate > MAX_ITERATIONS ? MAX_ITERATIONS : int(mate);
-  if (hasMate && mate < 1) infoString({"go mate needs a number of moves from 1 on: searched without it"});
   limits.multiPv = multiPv_;
   limits.skillLevel = limitStrength_ ? levelForElo(elo_) : skillLevel_;
+}
 
-  infinite_ = infinite || ponder;
-  goInfinite_ = infinite;
-  pondering_ = ponder;
-  engine.pondering = ponder;
+void UciLoop::perft(long long depth) {
+  char line[64];
+  struct Printer {
+    UciLoop* loop;
+    char* line;
+  } printer{this, line};
+  const uint64_t total = game_.perftDivide(
+      depth > PERFT_MAX_DEPTH ? PERFT_MAX_DEPTH : int(depth),
+      [](void* context, Move move, uint64_t leaves) {
+        Printer& p = *static_cast<Printer*>(context);
+        int n = p.loop->game_.formatMove(move, p.line);
+        n += std::snprintf(p.line + n, 64 - size_t(n), ": %llu\n", static_cast<unsigned long long>(leaves));
+        writeOutput(p.line, size_t(n));
+      },
+      &printer);
+  const int n = std::snprintf(line, sizeof line, "\nNodes searched: %llu\n\n", static_cast<unsigned long long>(total));
+  writeOutput(line, size_t(n));
+}
+
+void UciLoop::go(std::string_view args) {
+  GoRequest& go = request_;
+  readGo(args, go);
+  if (go.perft) {
+    perft(go.perftDepth);
+    return;
+  }
+  infinite_ = go.infinite || go.limits.ponder;
+  goInfinite_ = go.infinite;
+  pondering_ = go.limits.ponder;
   stopRequested_ = quitRequested_ = false;
-  // The search finds no move only when there is none (the move list is not made here:
-  // making and taking back every move reorders the piece list, and the search with it).
-  const Move best = searchBestMove(engine, budget, printInfo<W>, nullptr, printLines<W>);
-  const bool noMove = best == 0;
-  // Mated or stalemated: the score says which, as the game ends.
-  if (noMove) reply(sideToMoveInCheck(engine.position) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
-  // A search cut short between two reports gets a last line with the final figures.
-  const bool severalLines = limits.multiPv > 1 || skillLimited(limits.skillLevel);
-  if (!noMove && engine.stopFlag && !severalLines && engine.pvLines[0].depth > 0)
-    printLine(engine, engine.pvLines[0].depth, 1, engine.pvLines[0].score, false, engine.pvLines[0].moves);
+  holding_ = goWaiting_ = false;
+  shownRootMove_ = 0;
+  // Lines passed over during the last search may be for this one.
+  if (reader_ != nullptr) reader_->lookAgain();
+  // Mated or stalemated: no search; the score says which, as the game ends.
+  Move moves[MOVE_LIST_CAPACITY];
+  int count = 0;
+  bool check = false;
+  const GameEnd end = game_.standing(moves, count, check);
+  SearchResult result;
+  if (end == GameEnd::CHECKMATE)
+    reply("info depth 0 score mate 0\n");
+  else if (end == GameEnd::STALEMATE)
+    reply("info depth 0 score cp 0\n");
+  else
+    result = game_.search(go.limits, *this);
   // An infinite search that ended by itself still waits for its "stop".
   if (reader_ != nullptr)
     while (infinite_ && !stopRequested_) {
       reader_->poll(judgeDuringSearch, this, true);
       if (!reader_->canReceive()) break;
     }
-  infinite_ = goInfinite_ = pondering_ = holding_ = false;
-  engine.pondering = false;
-  engine.maxIterations = MAX_ITERATIONS;
-  limits = SearchLimits{};
+  infinite_ = goInfinite_ = pondering_ = false;
+  finish(result);
+}
 
+void UciLoop::finish(const SearchResult& result) {
+  // A search cut short between two reports gets a last line with the final figures (a
+  // search of several lines has reported them at the cut).
+  const bool severalLines = request_.limits.multiPv > 1 || skillLimited(request_.limits.skillLevel);
+  if (result.interrupted && !severalLines && result.line.pv != nullptr) improved(result.line);
   char text[48] = "bestmove ";
   int n = 9;
-  if (best != 0) {
-    n += formatMove<W>(best, text + n);
-    // The move expected in reply: the second of the line the move leads.
-    const PvLine* line = nullptr;
-    for (int k = 0; k < MAX_MULTI_PV && engine.pvLines[k].depth > 0; ++k)
-      if (engine.pvLines[k].moves[0] == best) {
-        line = &engine.pvLines[k];
-        break;
-      }
-    if (line != nullptr && line->moves[1] != 0) {
+  if (result.best != 0) {
+    n += game_.formatMove(result.best, text + n);
+    if (result.ponder != 0) {
       std::memcpy(text + n, " ponder ", 8);
       n += 8;
-      n += formatMove<W>(line->moves[1], text + n);
+      n += game_.formatMove(result.ponder, text + n);
     }
   } else {
     n += std::snprintf(text + n, sizeof text - size_t(n), "0000");
@@ -540,36 +507,54 @@ LineReader::Verdict UciLoop::judgeDuringSearch(void* context, std::string_view l
 bool UciLoop::lookDuringSearch(std::string_view line) {
   size_t i = 0;
   const std::string_view command = nextWord(line, i);
-  // A command that sets up or starts what comes next waits, and with it every later line,
-  // so that a "stop" behind it is not taken for this search.
-  if (holding_ || command == "position" || command == "go" || command == "setoption" || command == "ucinewgame" ||
-      command == "uci") {
-    holding_ = true;
-    return false;
+  // A "go" waits for this search to end, and every line behind it waits for that "go":
+  // a "stop" there is the next search's.
+  if (goWaiting_) return false;
+  if (command == "quit") {
+    stopRequested_ = quitRequested_ = true;
+    return true;
   }
+  if (command == "isready") return answerAside(command);
   if (command == "stop") {
     stopRequested_ = true;
-  } else if (command == "ponderhit" && pondering_) {
+    return true;
+  }
+  if (command == "ponderhit" && pondering_) {
     // The move pondered on is played: the search goes on under the go's own limits, its
     // budget counted from the "go".
     pondering_ = false;
     infinite_ = goInfinite_;
-    engine8_->pondering = engine10_->pondering = false;
-  } else if (command == "quit") {
-    stopRequested_ = quitRequested_ = true;
-  } else {
-    // "isready", and what changes nothing ("debug", a late "ponderhit", an unknown word), is
-    // answered at once.
-    handleLine(line);
+    game_.ponderHit();
+    return true;
   }
-  return true;
+  // A command that sets up or starts what comes next waits for the search to end, and what
+  // follows it keeps its order behind it.
+  if (command == "position" || command == "go" || command == "setoption" || command == "ucinewgame" ||
+      command == "uci") {
+    holding_ = true;
+    goWaiting_ = command == "go";
+    return false;
+  }
+  if (holding_) return false;
+  // What changes nothing ("debug", a late "ponderhit", an unknown word) is answered at once.
+  return answerAside(command);
 }
 
-bool UciLoop::pollDuringSearch() {
-  if (reader_ == nullptr) return false;
+PollAnswer UciLoop::poll() {
+  // After a second, each root move as the search takes it up.
+  const SearchStatus status = game_.status();
+  if (status.elapsed >= 1000 && status.rootMove != 0 && status.rootMove != shownRootMove_) {
+    shownRootMove_ = status.rootMove;
+    char line[96];
+    int n = std::snprintf(line, sizeof line, "info depth %d currmove ", status.depth);
+    n += game_.formatMove(status.rootMove, line + n);
+    n += std::snprintf(line + n, sizeof line - size_t(n), " currmovenumber %d\n", status.moveCount - status.movesLeft);
+    writeOutput(line, size_t(n));
+  }
+  if (reader_ == nullptr) return PollAnswer::GO_ON;
   reader_->poll(judgeDuringSearch, this);
   // A search that only "stop" ends cannot wait for it once nothing more can come.
-  return stopRequested_ || (infinite_ && !reader_->canReceive());
+  return stopRequested_ || (infinite_ && !reader_->canReceive()) ? PollAnswer::STOP : PollAnswer::GO_ON;
 }
 
 }  // namespace tessark

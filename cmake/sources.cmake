@@ -11,6 +11,7 @@ set(TESSARK_CORE_SOURCES
   board/makemove.cpp
   board/legal.cpp
   board/perft.cpp
+  board/gameend.cpp
   eval/evaluate.cpp
   eval/exchange.cpp
   search/tt.cpp
@@ -22,6 +23,7 @@ set(TESSARK_CORE_SOURCES
   app/movetext.cpp
   app/think.cpp
   app/bench.cpp
+  app/game.cpp
   app/commandloop.cpp
   app/uciloop.cpp
   app/input.cpp

@@ -27,6 +27,9 @@ struct Engine {
   int32_t clockCheckCounter = 0;
   int32_t deadlineTick = 0;
   bool stopFlag = false;
+  // The root move being searched, as its index in the root list of the iteration running;
+  // -1 while the search stands at the root itself.
+  int rootMoveIndex = -1;
   // The most nodes the search in progress may enter (limits.nodes or a skill level's cap;
   // the largest count when neither is set), held at the clock checks (see
   // scheduleNodeLimitCheck).
@@ -38,8 +41,9 @@ struct Engine {
   int selDepth = 0;
   // Depth cap of the think's iteration loop: "sd" lowers it for a search, benchmarks and tests set it.
   int maxIterations = MAX_ITERATIONS;
-  // Asked at every clock check when set (the command loop sets it to look for "move now"):
-  // true stops the search as a passed deadline does. Unset for benchmarks and tests.
+  // Asked at every clock check when set (the game sets it while a front end's search runs,
+  // and the root search's reports find their listener through pollContext): true stops the
+  // search as a passed deadline does. Unset for benchmarks and tests.
   bool (*pollHook)(void* context) = nullptr;
   void* pollContext = nullptr;
   // What the next search is asked for beyond its budget and depth cap (a front end sets

@@ -1,4 +1,4 @@
-// What a search is asked for beyond its time budget and its depth cap: a node count, a
+// What a search is asked for: its time budget and depth, and beyond them a node count, a
 // mate to prove, the root moves it may play, the number of principal variations it
 // reports, and a playing strength below the engine's own. The front end fills them before
 // a search; the search only reads them. At their defaults (nothing set) the search is the
@@ -17,7 +17,16 @@ constexpr int MAX_MULTI_PV = 256;
 // Full strength: no node limit and no choice among weaker moves.
 constexpr int SKILL_LEVEL_MAX = 20;
 
+// What a search may spend and what it is asked for. Every limit is optional; a search ends
+// at the first one reached, or when its listener stops it.
 struct SearchLimits {
+  // Milliseconds from the start for every iteration after the first, which ends at the
+  // later of this and FIRST_ITERATION_FLOOR.
+  int32_t budget = INT32_MAX;
+  int depth = 0;  // the deepest iteration (0: the engine's own cap)
+  // The clock stops nothing until the move pondered on is played (Game::ponderHit); the
+  // budget counts from the search's start all the same.
+  bool ponder = false;
   // Enter at most this many nodes; 0 for no limit.
   uint64_t nodes = 0;
   // Stop once an iteration proves a mate in this many moves or fewer; 0 for no limit.

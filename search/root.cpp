@@ -25,6 +25,7 @@ int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove
   int best = -SCORE_INFINITE;
   int legal = 0;
   const int origAlpha = alpha;
+  engine.rootMoveIndex = -1;
   if (!enterNode(engine, 0)) return -SCORE_INFINITE;
   sortRootMoves(rootMoves, count);
 
@@ -32,6 +33,7 @@ int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove
   for (int i = 0; i < count; ++i) {
     RootMove& r = rootMoves[i];
     if (!makeMove(pos, r.move, undo)) continue;
+    engine.rootMoveIndex = i;
     ++legal;
     const uint64_t before = engine.nodeCount;
     const bool givesCheck = sideToMoveInCheck(pos);
@@ -44,6 +46,7 @@ int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove
       if (g > alpha) g = -searchPv(engine, newDepth, 1, -beta, -alpha);
     }
     unmakeMove(pos, undo);
+    engine.rootMoveIndex = -1;
     if (engine.stopFlag) break;
     r.subtreeNodes = engine.nodeCount - before;
     if (g > best) {

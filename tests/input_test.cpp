@@ -42,9 +42,8 @@ struct Notes {
 
 std::vector<std::string> remainingLines(LineReader& reader) {
   std::vector<std::string> lines;
-  char line[LINE_BUFFER_SIZE];
-  size_t length = 0;
-  while (reader.nextLine(line, length)) lines.emplace_back(line, length);
+  std::string_view line;
+  while (reader.nextLine(line)) lines.emplace_back(line);
   return lines;
 }
 
@@ -52,10 +51,9 @@ TEST(LineReader, LinesCompleteAtTheMarkAreThereAndLaterOnesLate) {
   Pipe p;
   auto reader = std::make_unique<LineReader>(p.fds[0]);
   p.write("go\nthere\npart");
-  char line[LINE_BUFFER_SIZE];
-  size_t length = 0;
-  ASSERT_TRUE(reader->nextLine(line, length));
-  EXPECT_EQ(std::string(line, length), "go");
+  std::string_view line;
+  ASSERT_TRUE(reader->nextLine(line));
+  EXPECT_EQ(line, "go");
   reader->markArrived();
   p.write("ly\ntake\r\nlater\n");
   Notes notes;

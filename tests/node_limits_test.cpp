@@ -26,7 +26,7 @@ TEST(Clock, DeadlinesFarAheadHoldWhateverTheCounterReads) {
   auto engine = test::freshEngine<8>();
   // Spans up to the largest signed value: with the counter past a few milliseconds,
   // start + span passes 2^31, which a plain signed comparison takes as already passed.
-  for (const uint32_t span : {uint32_t(FIRST_ITERATION_SPAN), 0x7FFFFFF0u, 0x7FFFFFFFu, 2000000000u}) {
+  for (const uint32_t span : {0x3FFFFFFFu, 0x7FFFFFF0u, 0x7FFFFFFFu, 2000000000u}) {
     engine->deadlineTick = int32_t(tickCount() + span);
     EXPECT_TRUE(goesOnAtClockReading(*engine)) << span;
     EXPECT_FALSE(engine->stopFlag);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/commandloop.h"
+#include "app/takeback.h"
 #include "support/engine_process.h"
 #include "support/snapshot.h"
 #include "support/tables.h"

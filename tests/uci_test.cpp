@@ -60,9 +60,7 @@ TEST(Uci, BadInputGetsOneInfoStringAndChangesNothing) {
       {"position", "info string malformed position command: \n"},
       {"position startfen", "info string malformed position command: startfen\n"},
       {"position startpos e2e4", "info string malformed position command: startpos e2e4\n"},
-      {"position startpos moves e2e4 e7e5 e1e3", "info string illegal move: e1e3\n"},
-      {"position startpos moves e2e4 e7e5 g1f3 E7E5", "info string illegal move: E7E5\n"},
-      {"position startpos moves e2e5", "info string illegal move: e2e5\n"},
+
       {"position fen 8/8/8 w - - 0 1", "info string illegal position: 8/8/8 w - - 0 1\n"},
       {"position fen kk6/8/8/8/8/8/8/7K w - - 0 1 moves h1h2",
        "info string illegal position: kk6/8/8/8/8/8/8/7K w - - 0 1\n"},

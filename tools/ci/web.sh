@@ -7,9 +7,9 @@
 #   (build/tessark, built here when missing) on the same transcripts;
 #   web/test/state-test.js: what the front end tells the page (legal moves, check, mate,
 #   stalemate and the draws);
-#   web/test/page-test.js: the page in headless Chromium, played by clicking (puppeteer-core
-#   from web/test/package-lock.json, installed with npm ci; it uses Debian's chromium and
-#   downloads no browser).
+#   web/test/page-test.js: the page in headless Chromium, played as a person plays it
+#   (puppeteer-core and chess.js from web/test/package-lock.json, installed with npm ci; it
+#   uses Debian's chromium and downloads no browser).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs="$(nproc)"

@@ -3,8 +3,9 @@
 // file, fetched once when the page loads, and hands it the bytes of tessark.wasm: starting
 // a worker anew needs no network. Messages from the page:
 //   {wasm, flag}: first, once: the module's bytes, and a SharedArrayBuffer of one Int32
-//           that the page sets to 1 for "move now" (or null where there is none); the
-//           engine looks at it at each clock check of a think and takes it back to 0;
+//           that the page sets to 1 for "move now" or 2 to drop a search (or null where
+//           there is none); the engine looks at it at each clock check of a search and
+//           takes it back to 0;
 //   {id, lines, capablanca}: command lines for the engine, handled one after the other.
 // To the page: {line} for each line the engine writes (thinking lines while it thinks),
 // then {id, state} once all the lines of a message have been handled, state being what the
@@ -29,7 +30,8 @@ const start = (wasmBinary) => TessarkEngine({
       pending.push(byte & 255);
     }
   },
-  pollMoveNow() { return flag !== null && Atomics.exchange(flag, 0, 0) === 1; },
+  // 0 go on, 1 move now, 2 drop the search (the engine's tessark poll answers).
+  pollSearch() { return flag === null ? 0 : Atomics.exchange(flag, 0, 0); },
 }).then((engine) => {
   engine._tessark_start();
   return engine;

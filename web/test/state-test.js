@@ -69,6 +69,8 @@ const cases = [
   { name: 'the position twice is no draw', lines: ['new', 'force', 'g1f3', 'g8f6', 'f3g1', 'f6g8'], result: '' },
   { name: 'threefold repetition', lines: ['new', 'force', 'g1f3', 'g8f6', 'f3g1', 'f6g8', 'g1f3', 'g8f6', 'f3g1',
     'f6g8'], result: 'repetition' },
+  { name: 'a double push that no pawn can take on repeats on time', lines: ['new', 'force', 'e2e4', 'g8f6', 'g1f3',
+    'f6g8', 'f3g1', 'g8f6', 'g1f3', 'f6g8', 'f3g1'], result: 'repetition' },
   { name: 'the same squares with the other side to move do not repeat', lines: ['new', 'force', 'g1f3', 'g8f6',
     'f3g1', 'f6g8', 'g1f3', 'g8f6', 'f3g1', 'f6g8', 'undo'], result: '' },
   { name: 'promotions on the 10-wide board', capablanca: true,
