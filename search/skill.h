@@ -48,12 +48,14 @@ inline int pickSkillLine(const PvLine* lines, int count, int level, uint64_t& ra
   return int(nextSkillRandom(random) % uint64_t(candidates));
 }
 
-// The measured rating of each level, 0 to SKILL_LEVEL_MAX (README, "Playing strength"):
-// games against Sjaak II at a fixed control, Sjaak II's rating fixed at SKILL_ANCHOR_ELO.
+// The rating of each level, 0 to SKILL_LEVEL_MAX, on a scale where Sjaak II at 0.1 s a
+// move is SKILL_ANCHOR_ELO: the least-squares line through the levels measured in games
+// against Sjaak II at 0.1 s and at 0.001 s a move (docs/uci.md, "Playing strength"), 51.6
+// points a level.
 constexpr int SKILL_ANCHOR_ELO = 2000;
 constexpr int SKILL_LEVEL_ELO[SKILL_LEVEL_MAX + 1] = {
-    1000, 1050, 1100, 1150, 1200, 1250, 1300, 1350, 1400, 1450, 1500,
-    1550, 1600, 1650, 1700, 1750, 1800, 1850, 1900, 1950, 2000,
+    1006, 1058, 1109, 1161, 1213, 1264, 1316, 1367, 1419, 1471, 1522,
+    1574, 1626, 1677, 1729, 1780, 1832, 1884, 1935, 1987, 2039,
 };
 
 // The level whose measured rating is nearest to `elo` (the lower one at a tie).

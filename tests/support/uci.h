@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -13,7 +14,8 @@
 namespace tessark::test {
 
 // The time and speed of every "info" line, the only fields that depend on the clock:
-// " time N nps M" becomes " time T nps X".
+// " time N nps M" becomes " time T nps X"; the "currmove" lines, written once a search has
+// run a second, are left out.
 inline std::string withoutClock(const std::string& output) {
   const auto digitsFrom = [&](size_t at) {
     size_t end = at;
@@ -30,7 +32,18 @@ inline std::string withoutClock(const std::string& output) {
     result += output.substr(from, at - from) + " time T nps X";
     from = at = npsEnd;
   }
-  return result + output.substr(from);
+  result += output.substr(from);
+  // The "currmove" lines, which come once a search has run a second, go as well.
+  std::string kept;
+  size_t start = 0;
+  while (start < result.size()) {
+    size_t end = result.find('\n', start);
+    end = end == std::string::npos ? result.size() : end + 1;
+    const std::string_view line(result.data() + start, end - start);
+    if (!(line.rfind("info depth ", 0) == 0 && line.find(" currmove ") != std::string_view::npos)) kept.append(line);
+    start = end;
+  }
+  return kept;
 }
 
 // What an "info" line and a "bestmove" say beyond the xboard program's thinking line and
