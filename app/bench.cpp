@@ -14,9 +14,6 @@ namespace tessark {
 namespace {
 
 template <int W>
-void ignoreImprovement(const Engine<W>&, int, int, int) {}
-
-template <int W>
 BenchResult search(const BenchPosition& p, bool quiet) {
   auto engine = std::make_unique<Engine<W>>();
   if (!setupFromFen(engine->position, p.fen)) {
@@ -26,7 +23,7 @@ BenchResult search(const BenchPosition& p, bool quiet) {
   engine->maxIterations = p.depth;
   const auto start = std::chrono::steady_clock::now();
   if (quiet)
-    searchBestMove(*engine, INT32_MAX, ignoreImprovement<W>);
+    searchBestMove<W>(*engine, INT32_MAX, nullptr);
   else
     think(*engine, INT32_MAX);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -103,7 +103,7 @@ Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> re
   for (int l = 0; l < lines; ++l) engine.pvLines[l] = {0, 0, {0}};
   // With one line the root improvements are reported as they come; with several, each
   // iteration's lines at its end.
-  const RootImprovement<W> improvement = lines == 1 ? report : ignoreImprovement<W>;
+  const RootImprovement<W> improvement = lines == 1 && report != nullptr ? report : ignoreImprovement<W>;
   int previous = 0;
   const int iterations = engine.maxIterations < MAX_ITERATIONS ? engine.maxIterations : MAX_ITERATIONS;
   for (int i = 1; i <= iterations; ++i) {

@@ -43,8 +43,8 @@ template <int W>
 using LinesReport = void (*)(const Engine<W>& engine, int depth, int lineCount);
 
 // The iterative deepening alone: searches the engine's position under the budget, the
-// depth cap engine.maxIterations and engine.limits, tells `report` of every root
-// improvement (with one line) or `linesReport` of every iteration's lines (with several),
+// depth cap engine.maxIterations and engine.limits, tells `report` (when not null) of every
+// root improvement (with one line) or `linesReport` of every iteration's lines (with several),
 // and returns the best move found (0 when the position has no legal move). It prints
 // nothing and plays nothing, so every front end (a game's think, analysis, another
 // protocol) runs the very same search. With `progress`, keeps it up to date. At the

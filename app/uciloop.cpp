@@ -1,6 +1,5 @@
 #include "app/uciloop.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -313,9 +312,9 @@ void UciLoop::selectVariant(bool capablanca) {
 void UciLoop::resizeTable(bool capablanca) {
   TranspositionTable& table =
       capablanca ? game_.capablancaEngine().transpositionTable : game_.normalEngine().transpositionTable;
-  const int32_t wanted = int32_t(std::bit_floor((uint64_t(hashMegabytes_) << 20) / sizeof(HashEntry)));
-  if (table.entryCount == wanted) return;
-  if (!table.resize(hashMegabytes_)) {
+  const int megabytes = hashMegabytes_ < hashCapMegabytes ? hashMegabytes_ : hashCapMegabytes;
+  if (table.entryCount == TranspositionTable::entriesIn(megabytes)) return;
+  if (!table.resize(megabytes)) {
     char text[32];
     std::snprintf(text, sizeof text, "%d", hashMegabytes_);
     infoString({"cannot allocate ", text, " MiB for the hash table: it has its default size"});
@@ -430,7 +429,7 @@ void UciLoop::perft(long long depth) {
     char* line;
   } printer{this, line};
   const uint64_t total = game_.perftDivide(
-      depth > PERFT_MAX_DEPTH ? PERFT_MAX_DEPTH : int(depth),
+      depth > perftCap ? perftCap : int(depth),
       [](void* context, Move move, uint64_t leaves) {
         Printer& p = *static_cast<Printer*>(context);
         int n = p.loop->game_.formatMove(move, p.line);

@@ -27,6 +27,7 @@
 #include "app/game.h"
 #include "app/input.h"
 #include "app/timebudget.h"
+#include "board/perft.h"
 #include "search/nodes.h"
 #include "search/skill.h"
 
@@ -50,8 +51,11 @@ class UciLoop final : private SearchListener {
   Engine<8>& normalEngine() { return game_.normalEngine(); }
   Engine<10>& capablancaEngine() { return game_.capablancaEngine(); }
 
-  // The deepest a "go" searches, whatever it asks for (the fuzz target lowers it).
+  // The deepest a "go" searches, the deepest "go perft" counts and the largest table
+  // "Hash" allocates, whatever they ask for (the fuzz target lowers them).
   int iterationCap = MAX_ITERATIONS;
+  int perftCap = PERFT_MAX_DEPTH;
+  int hashCapMegabytes = MAX_HASH_MB;
 
  private:
   bool handle(std::string_view command, std::string_view args);

@@ -61,12 +61,17 @@ struct TranspositionTable {
     entryCount = count;
   }
 
+  // The most slots (a power of two) that fit in `megabytes` MiB, 1 MiB at least.
+  static int32_t entriesIn(int megabytes) {
+    const uint64_t fit = (uint64_t(megabytes < 1 ? 1 : megabytes) << 20) / sizeof(HashEntry);
+    return int32_t(std::bit_floor(fit < uint64_t(INT32_MAX) ? fit : uint64_t(INT32_MAX)));
+  }
+
   // Gives the table the most slots that fit in `megabytes` MiB (a power of two), empty.
   // The old storage goes first, so that the two are never held at once. False when the
   // memory cannot be had: the table then has its default size again.
   bool resize(int megabytes) {
-    const uint64_t fit = (uint64_t(megabytes < 1 ? 1 : megabytes) << 20) / sizeof(HashEntry);
-    const int32_t count = int32_t(std::bit_floor(fit < uint64_t(INT32_MAX) ? fit : uint64_t(INT32_MAX)));
+    const int32_t count = entriesIn(megabytes);
     entries.reset();
     entryCount = 0;
     try {
