@@ -50,12 +50,12 @@ inline int pickSkillLine(const PvLine* lines, int count, int level, uint64_t& ra
 
 // The rating of each level, 0 to SKILL_LEVEL_MAX, on a scale where Sjaak II at 0.1 s a
 // move is SKILL_ANCHOR_ELO: the least-squares line through the levels measured in games
-// against Sjaak II at 0.1 s and at 0.001 s a move (docs/uci.md, "Playing strength"), 51.6
+// against Sjaak II at 0.1 s and at 0.001 s a move (docs/uci.md, "Playing strength"), 56.9
 // points a level.
 constexpr int SKILL_ANCHOR_ELO = 2000;
 constexpr int SKILL_LEVEL_ELO[SKILL_LEVEL_MAX + 1] = {
-    1006, 1058, 1109, 1161, 1213, 1264, 1316, 1367, 1419, 1471, 1522,
-    1574, 1626, 1677, 1729, 1780, 1832, 1884, 1935, 1987, 2039,
+    932,  989,  1046, 1103, 1159, 1216, 1273, 1330, 1387, 1444, 1501,
+    1558, 1615, 1672, 1729, 1786, 1843, 1900, 1957, 2014, 2071,
 };
 
 // The level whose measured rating is nearest to `elo` (the lower one at a tie).

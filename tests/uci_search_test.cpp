@@ -210,9 +210,9 @@ TEST(UciSearch, SkillLevelChoosesAmongTheBestLines) {
                         "position startpos\ngo depth 5\n"),
             uciConverse("position startpos\ngo depth 5\n"));
   // UCI_LimitStrength picks the level from UCI_Elo; without it UCI_Elo does nothing.
-  EXPECT_EQ(uciConverse("setoption name UCI_Elo value 1006\nposition startpos\ngo depth 5\n"),
+  EXPECT_EQ(uciConverse("setoption name UCI_Elo value 932\nposition startpos\ngo depth 5\n"),
             uciConverse("position startpos\ngo depth 5\n"));
-  EXPECT_EQ(uciConverse("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1006\n"
+  EXPECT_EQ(uciConverse("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 932\n"
                         "position startpos\ngo depth 5\n"),
             uciConverse("setoption name Skill Level value 0\nposition startpos\ngo depth 5\n"));
 }

@@ -26,7 +26,7 @@ constexpr const char* HANDSHAKE =
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 2039 min 1006 max 2039\n"
+    "option name UCI_Elo type spin default 2071 min 932 max 2071\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name UCI_Variant type combo default chess var chess var capablanca\n"
     "uciok\n";
