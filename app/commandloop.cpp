@@ -179,7 +179,8 @@ bool CommandLoop::takeDuringAnalysis(std::string_view word, std::string_view arg
 }
 
 bool CommandLoop::answerAside(std::string_view word, std::string_view args) {
-  if (word == "xboard") {
+  if (word == "xboard" || word == "otim") {
+    // Taken without a reply: the engine keeps no clock of the opponent's.
   } else if (word == "protover") {
     reply(
         "feature myname=\"Tessark 0.3\"\n"
@@ -188,7 +189,6 @@ bool CommandLoop::answerAside(std::string_view word, std::string_view args) {
         "feature done=1\n");
   } else if (word == "time") {
     timeBudget_ = timeBudgetFromCentiseconds(readLeadingNumber(args));
-  } else if (word == "otim") {
   } else if (word == "level") {
     fixedTime_ = false;
   } else if (word == "st") {
