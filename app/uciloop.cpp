@@ -92,8 +92,7 @@ void UciLoop::improved(const RootReport& report) {
       report.depth, selDepth, report.multiPv, scoreText, report.score >= report.beta ? " lowerbound" : "", nodes,
       unsigned(report.elapsed), nps, report.hashfull);
   if (report.pv[0] != 0) {
-    std::memcpy(line + n, " pv", 3);
-    n += 3;
+    n += std::snprintf(line + n, sizeof line - size_t(n), " pv");
     for (int i = 0; i < PV_LENGTH && report.pv[i] != 0; ++i) {
       line[n++] = ' ';
       n += game_.formatMove(report.pv[i], line + n);
@@ -404,13 +403,11 @@ void UciLoop::readGo(std::string_view args, GoRequest& go) {
   const int side = game_.sideToMove(game_.capablanca());
   int32_t& budget = limits.budget;
   budget = INITIAL_TIME_BUDGET;
-  if (go.infinite)
-    budget = INT32_MAX;
-  else if (hasMoveTime)
+  if (!go.infinite && hasMoveTime)
     budget = timeBudgetFromMilliseconds(moveTime);
-  else if (hasSideTime[side])
+  else if (!go.infinite && hasSideTime[side])
     budget = uciTimeBudget(sideTime[side], increment[side], movesToGo, moveOverhead_);
-  else if (hasDepth || hasNodes || hasMate)
+  else if (go.infinite || hasDepth || hasNodes || hasMate)
     budget = INT32_MAX;
   // Depth 0 and below search one ply all the same: a position with a legal move always
   // gets one.
@@ -488,8 +485,7 @@ void UciLoop::finish(const SearchResult& result) {
   if (result.best != 0) {
     n += game_.formatMove(result.best, text + n);
     if (result.ponder != 0) {
-      std::memcpy(text + n, " ponder ", 8);
-      n += 8;
+      n += std::snprintf(text + n, sizeof text - size_t(n), " ponder ");
       n += game_.formatMove(result.ponder, text + n);
     }
   } else {
