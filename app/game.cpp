@@ -118,15 +118,17 @@ bool Game::takeBack() {
   return onBoard(capablanca_, [&](auto& b) { return b.moves.takeBack(b.engine.position); });
 }
 
-bool Game::namesLegalMove(std::string_view moveText) {
+bool Game::namesLegalMove(std::string_view moveText) { return legalMove(moveText) != 0; }
+
+Move Game::legalMove(std::string_view moveText) {
   return onBoard(capablanca_, [&](auto& b) {
     constexpr int W = std::remove_reference_t<decltype(b)>::WIDTH;
-    if (progress_.rootMoves != nullptr) return findMoveText<W>(moveText, progress_.rootMoves, progress_.count) != 0;
+    if (progress_.rootMoves != nullptr) return findMoveText<W>(moveText, progress_.rootMoves, progress_.count);
     OrderSnapshot<W> order;
     order.save(b.engine.position);
-    const bool legal = parseMoveText(b.engine, moveText) != 0;
+    const Move move = parseMoveText(b.engine, moveText);
     order.restore(b.engine.position);
-    return legal;
+    return move;
   });
 }
 
@@ -148,6 +150,13 @@ uint64_t Game::perft(int depth) {
   return onBoard(capablanca_, [&](auto& b) { return tessark::perft(depth, b.engine.position); });
 }
 
+uint64_t Game::perftDivide(int depth, void (*visit)(void* context, Move move, uint64_t leaves), void* context) {
+  return onBoard(capablanca_, [&](auto& b) {
+    return tessark::perftDivide(depth, b.engine.position,
+                                [&](Move move, uint64_t leaves) { visit(context, move, leaves); });
+  });
+}
+
 int Game::formatMove(Move move, char* out) const { return tessark::formatMove(move, width(), out); }
 
 template <int W>
@@ -156,7 +165,27 @@ void Game::reportImprovement(const Engine<W>& engine, int depth, int score, int 
   const Move* pv = engine.plyRecords[0].pv;
   active.line[0] = pv[0];
   active.line[1] = pv[0] != 0 ? pv[1] : 0;
-  active.listener.improved({depth, score, beta, tickCount() - engine.searchStartTick, engine.nodeCount, pv});
+  active.listener.improved({depth, score, beta, tickCount() - engine.searchStartTick, engine.nodeCount, pv, 1,
+                            engine.selDepth, engine.transpositionTable.permilleFull()});
+}
+
+// A search of several lines reports each iteration's lines at its end, best first, each
+// as a report of its own; a line holds no bound.
+template <int W>
+void Game::reportLines(const Engine<W>& engine, int, int lineCount) {
+  ActiveSearch& active = *static_cast<ActiveSearch*>(engine.pollContext);
+  const uint32_t elapsed = tickCount() - engine.searchStartTick;
+  const int hashfull = engine.transpositionTable.permilleFull();
+  for (int k = 0; k < lineCount; ++k) {
+    const PvLine& line = engine.pvLines[k];
+    if (line.depth == 0) continue;
+    if (k == 0) {
+      active.line[0] = line.moves[0];
+      active.line[1] = line.moves[0] != 0 ? line.moves[1] : 0;
+    }
+    active.listener.improved({line.depth, line.score, SCORE_INFINITE, elapsed, engine.nodeCount, line.moves, k + 1,
+                              engine.selDepth, hashfull});
+  }
 }
 
 bool Game::pollListener(void* context) {
@@ -180,14 +209,33 @@ SearchResult Game::searchOn(Board<W>& b, const SearchLimits& limits, SearchListe
   // A depth limit lowers the engine's own cap for this search, never raises it.
   const int cap = engine.maxIterations;
   if (limits.depth > 0 && limits.depth < cap) engine.maxIterations = limits.depth;
-  const Move best = searchBestMove(engine, limits.budget, reportImprovement<W>, &progress_);
+  engine.limits = limits;
+  engine.pondering = limits.ponder;
+  const Move best = searchBestMove(engine, limits.budget, reportImprovement<W>, &progress_, reportLines<W>);
+  engine.pondering = false;
   engine.maxIterations = cap;
   engine.pollHook = nullptr;
   engine.pollContext = nullptr;
   active_ = nullptr;
   b.lastLine[0] = active.line[0];
   b.lastLine[1] = active.line[1];
-  return {best, active.answer != PollAnswer::GO_ON, active.answer == PollAnswer::DROP};
+  SearchResult result{best, active.answer != PollAnswer::GO_ON, active.answer == PollAnswer::DROP, engine.stopFlag};
+  // The line of the move found (one of several when a skill level chose it).
+  for (int k = 0; k < MAX_MULTI_PV && engine.pvLines[k].depth > 0; ++k) {
+    const PvLine& line = engine.pvLines[k];
+    if (line.moves[0] != best) continue;
+    result.ponder = line.moves[1];
+    result.line = {line.depth, line.score, SCORE_INFINITE,  tickCount() - engine.searchStartTick,    engine.nodeCount,
+                   line.moves, k + 1,      engine.selDepth, engine.transpositionTable.permilleFull()};
+    break;
+  }
+  engine.limits = SearchLimits{};
+  return result;
+}
+
+void Game::ponderHit() {
+  board8_->engine.pondering = false;
+  board10_->engine.pondering = false;
 }
 
 SearchResult Game::search(const SearchLimits& limits, SearchListener& listener) {
@@ -215,9 +263,11 @@ SearchStatus Game::status() const {
   return onBoard(capablanca_, [&](const auto& b) {
     const auto& engine = b.engine;
     int left = 0;
-    if (progress_.rootMoves != nullptr)
-      left = engine.rootMoveIndex < 0 ? progress_.count : progress_.count - 1 - engine.rootMoveIndex;
-    return SearchStatus{progress_.depth, left, progress_.count, tickCount() - engine.searchStartTick, engine.nodeCount};
+    const int index = engine.rootMoveIndex < 0 ? -1 : progress_.lineStart + engine.rootMoveIndex;
+    if (progress_.rootMoves != nullptr) left = index < 0 ? progress_.count : progress_.count - 1 - index;
+    const Move current = progress_.rootMoves != nullptr && index >= 0 ? progress_.rootMoves[index].move : 0;
+    return SearchStatus{progress_.depth,  left,   progress_.count, tickCount() - engine.searchStartTick,
+                        engine.nodeCount, current};
   });
 }
 

@@ -30,15 +30,6 @@ constexpr const char* CAPABLANCA_BOOT = "10/10/5k4/6N3/1P5Q2/1K2P2Pp1/P5P1P1/10 
 // Builds the global tables of width 10, then width 8: keys, geometry, movement tables.
 void initBoardTables();
 
-// What a search may spend. Every limit is optional; a search ends at the first one reached,
-// or when its listener stops it.
-struct SearchLimits {
-  // Milliseconds from the start for every iteration after the first, which ends at the
-  // later of this and FIRST_ITERATION_FLOOR.
-  int32_t budget = INT32_MAX;
-  int depth = 0;  // the deepest iteration (0: the engine's own cap)
-};
-
 // Where a running search stands, for a front end's status reply.
 struct SearchStatus {
   int depth;         // the iteration running
@@ -46,6 +37,7 @@ struct SearchStatus {
   int moveCount;     // root moves
   uint32_t elapsed;  // milliseconds
   uint64_t nodes;
+  Move rootMove;  // the root move being searched; 0 while the search stands at the root
 };
 
 // What a listener answers at a clock check.
@@ -68,6 +60,12 @@ struct SearchResult {
   Move best = 0;         // 0: no legal move
   bool stopped = false;  // the listener ended the search
   bool dropped = false;  // and asked for it to be dropped
+  // Ended before it ran out of iterations: by the listener, the clock or a node limit.
+  bool interrupted = false;
+  Move ponder = 0;  // the reply the line of the best move expects; 0 when it has none
+  // The line of the best move as the search ends (pv null when there is none), valid
+  // until the next search.
+  RootReport line{};
 };
 
 class Game {
@@ -94,6 +92,8 @@ class Game {
   // Whether the text names a legal move (during a search, of the searched position);
   // changes nothing.
   bool namesLegalMove(std::string_view moveText);
+  // The legal move the text names, 0 when none; changes nothing.
+  Move legalMove(std::string_view moveText);
   // The game's standing on a board (the selected one unless `capablancaBoard` says which),
   // with its legal moves, in generation order, and its check; changes nothing.
   GameEnd standing(Move* moves, int& count, bool& check);
@@ -102,6 +102,9 @@ class Game {
   const PieceCode* squares(bool capablancaBoard) const;
   int sideToMove(bool capablancaBoard) const;
   uint64_t perft(int depth);
+  // Perft divided by root move: visit(context, move, leaves) for each legal move in
+  // generation order; returns the total, perft(depth).
+  uint64_t perftDivide(int depth, void (*visit)(void* context, Move move, uint64_t leaves), void* context);
   // The move's text on the selected board (out: at least 6 bytes); its length.
   int formatMove(Move move, char* out) const;
   int width() const { return capablanca_ ? 10 : 8; }
@@ -109,6 +112,9 @@ class Game {
   // Searches the selected board's position. The listener is told of each root improvement
   // and polled at every clock check (and once after iteration 1).
   SearchResult search(const SearchLimits& limits, SearchListener& listener);
+  // The move pondered on has been played: the search under way ("ponder" in its limits)
+  // now runs under its budget. May be called during a search.
+  void ponderHit();
   // Plays the move that the last search (of this position) found, as a move that can be
   // taken back, and notes the reply it expected for hint().
   void playFound(Move move);
@@ -131,6 +137,8 @@ class Game {
   SearchResult searchOn(Board<W>& b, const SearchLimits& limits, SearchListener& listener);
   template <int W>
   static void reportImprovement(const Engine<W>& engine, int depth, int score, int beta);
+  template <int W>
+  static void reportLines(const Engine<W>& engine, int depth, int lineCount);
   static bool pollListener(void* context);
 
   struct ActiveSearch;

@@ -30,16 +30,29 @@ struct SearchProgress {
   const RootMove* rootMoves = nullptr;  // the root list in the order of the iteration running;
                                         // null once the search has ended
   int count = 0;                        // the number of root moves
+  // Where the line being searched starts in rootMoves (a search of several lines searches
+  // line k over the moves after the k lines before it); engine.rootMoveIndex counts from it.
+  int lineStart = 0;
 };
 
-// The iterative deepening alone: searches the engine's position under the budget (and
-// engine.maxIterations), tells `report` of every root improvement, and returns the best move
-// found (0 when the position has no legal move). It prints nothing and plays nothing, so
-// every front end (a game's think, analysis, another protocol) runs the very same search.
-// With `progress`, keeps it up to date.
+// Told at the end of each iteration of a search of several lines (engine.limits.multiPv
+// above 1, or a skill level): the iteration's depth and how many of engine.pvLines to show,
+// best first. When an iteration is cut short, its first line is what it had found and the
+// other lines are those of the iteration before.
+template <int W>
+using LinesReport = void (*)(const Engine<W>& engine, int depth, int lineCount);
+
+// The iterative deepening alone: searches the engine's position under the budget, the
+// depth cap engine.maxIterations and engine.limits, tells `report` (when not null) of every
+// root improvement (with one line) or `linesReport` of every iteration's lines (with several),
+// and returns the best move found (0 when the position has no legal move). It prints
+// nothing and plays nothing, so every front end (a game's think, analysis, another
+// protocol) runs the very same search. With `progress`, keeps it up to date. At the
+// default limits it is the one search of the engine. Afterwards engine.pvLines[0] holds
+// the line of the best move (with several lines, all of them, best first).
 template <int W>
 Move searchBestMove(Engine<W>& engine, int32_t timeBudget, RootImprovement<W> report,
-                    SearchProgress* progress = nullptr);
+                    SearchProgress* progress = nullptr, LinesReport<W> linesReport = nullptr);
 
 // Writes the "move" line for `move` and plays it on the engine's position, filling
 // `played` when given.
@@ -58,7 +71,10 @@ struct RootReport {
   int beta;          // the window's: score >= beta is a lower bound
   uint32_t elapsed;  // milliseconds since the search began
   uint64_t nodes;
-  const Move* pv;  // the principal variation, ended by 0 (at most PV_LENGTH moves)
+  const Move* pv;    // the principal variation, ended by 0 (at most PV_LENGTH moves)
+  int multiPv = 1;   // the line's rank in a search of several lines
+  int selDepth = 0;  // the deepest ply the search has reached
+  int hashfull = 0;  // the transposition table's fill, permille
 };
 
 // One line of thinking output for the board `width` wide: depth, fail-high mark, score,

@@ -5,7 +5,9 @@
 
 #include "app/output.h"
 #include "app/timebudget.h"
+#include "board/perft.h"
 #include "board/text.h"
+#include "search/skill.h"
 
 namespace tessark {
 
@@ -74,19 +76,23 @@ void UciLoop::infoString(std::initializer_list<std::string_view> pieces) {
   reply({infoText_, n});
 }
 
-// The search's report of a root improvement, as an "info" line: the xboard program's
-// thinking line with the time in milliseconds, its "+" mark as "lowerbound".
+// The search's report of a root improvement (or, in a search of several lines, of one line
+// at the end of an iteration), as an "info" line: the xboard program's thinking line with
+// the time in milliseconds, its "+" mark as "lowerbound", and the selective depth, the
+// line's rank and the table's fill.
 void UciLoop::improved(const RootReport& report) {
   const unsigned long long nodes = report.nodes;
   const unsigned long long nps = nodes * 1000 / (report.elapsed > 0 ? report.elapsed : 1);
+  const int selDepth = report.selDepth > report.depth ? report.selDepth : report.depth;
   char scoreText[32];
   formatScore(report.score, scoreText, sizeof scoreText);
-  char line[160 + PV_LENGTH * 8];
-  int n = std::snprintf(line, 160, "info depth %d score %s%s nodes %llu time %u nps %llu", report.depth, scoreText,
-                        report.score >= report.beta ? " lowerbound" : "", nodes, unsigned(report.elapsed), nps);
+  char line[200 + PV_LENGTH * 8];
+  int n = std::snprintf(
+      line, 200, "info depth %d seldepth %d multipv %d score %s%s nodes %llu time %u nps %llu hashfull %d",
+      report.depth, selDepth, report.multiPv, scoreText, report.score >= report.beta ? " lowerbound" : "", nodes,
+      unsigned(report.elapsed), nps, report.hashfull);
   if (report.pv[0] != 0) {
-    std::memcpy(line + n, " pv", 3);
-    n += 3;
+    n += std::snprintf(line + n, sizeof line - size_t(n), " pv");
     for (int i = 0; i < PV_LENGTH && report.pv[i] != 0; ++i) {
       line[n++] = ' ';
       n += game_.formatMove(report.pv[i], line + n);
@@ -131,11 +137,24 @@ bool UciLoop::answerAside(std::string_view command) {
 
 bool UciLoop::handle(std::string_view command, std::string_view args) {
   if (command == "uci") {
-    reply(
-        "id name Tessark 0.3\n"
-        "id author the Tessark developers\n"
-        "option name UCI_Variant type combo default chess var chess var capablanca\n"
-        "uciok\n");
+    char text[1024];
+    const int n = std::snprintf(text, sizeof text,
+                                "id name Tessark 0.3\n"
+                                "id author the Tessark developers\n"
+                                "option name Hash type spin default %d min 1 max %d\n"
+                                "option name Clear Hash type button\n"
+                                "option name Ponder type check default false\n"
+                                "option name MultiPV type spin default 1 min 1 max %d\n"
+                                "option name Skill Level type spin default %d min 0 max %d\n"
+                                "option name UCI_LimitStrength type check default false\n"
+                                "option name UCI_Elo type spin default %d min %d max %d\n"
+                                "option name Move Overhead type spin default %d min 0 max %d\n"
+                                "option name UCI_Variant type combo default chess var chess var capablanca\n"
+                                "uciok\n",
+                                DEFAULT_HASH_MB, MAX_HASH_MB, MAX_MULTI_PV, SKILL_LEVEL_MAX, SKILL_LEVEL_MAX,
+                                SKILL_LEVEL_ELO[SKILL_LEVEL_MAX], SKILL_LEVEL_ELO[0], SKILL_LEVEL_ELO[SKILL_LEVEL_MAX],
+                                DEFAULT_MOVE_OVERHEAD, MAX_MOVE_OVERHEAD);
+    reply({text, size_t(n)});
   } else if (command == "position") {
     setPosition(args);
   } else if (command == "go") {
@@ -223,106 +242,255 @@ void UciLoop::setOption(std::string_view args) {
     }
   }
   const std::string_view name = trimBlanks(args.substr(nameStart, nameEnd - nameStart));
-  if (!sameIgnoringCase(name, "UCI_Variant")) {
-    infoString({"unknown option: ", name});
-  } else if (sameIgnoringCase(value, "chess")) {
-    game_.selectVariant(false);
-  } else if (sameIgnoringCase(value, "capablanca")) {
-    game_.selectVariant(true);
+  // A spin option's value: a whole number within its bounds, or an "info string" and no change.
+  const auto spin = [&](long long low, long long high, int& into) {
+    long long number = 0;
+    if (!readWholeNumber(value, number) || number < low || number > high) {
+      char bounds[64];
+      std::snprintf(bounds, sizeof bounds, " (a whole number from %lld to %lld)", low, high);
+      infoString({"bad value of ", name, ": \"", value, "\"", bounds});
+      return false;
+    }
+    into = int(number);
+    return true;
+  };
+  const auto check = [&](bool& into) {
+    if (sameIgnoringCase(value, "true") || sameIgnoringCase(value, "false"))
+      into = sameIgnoringCase(value, "true");
+    else
+      infoString({"bad value of ", name, ": \"", value, "\" (true or false)"});
+  };
+  if (sameIgnoringCase(name, "UCI_Variant")) {
+    if (sameIgnoringCase(value, "chess")) {
+      selectVariant(false);
+    } else if (sameIgnoringCase(value, "capablanca")) {
+      selectVariant(true);
+    } else {
+      infoString({"unknown value of UCI_Variant: ", value});
+    }
+  } else if (sameIgnoringCase(name, "Hash")) {
+    int megabytes = 0;
+    if (spin(1, MAX_HASH_MB, megabytes)) {
+      hashMegabytes_ = megabytes;
+      resizeTable(game_.capablanca());
+    }
+  } else if (sameIgnoringCase(name, "Clear Hash")) {
+    game_.normalEngine().transpositionTable.clear();
+    game_.capablancaEngine().transpositionTable.clear();
+  } else if (sameIgnoringCase(name, "MultiPV")) {
+    spin(1, MAX_MULTI_PV, multiPv_);
+  } else if (sameIgnoringCase(name, "Skill Level")) {
+    spin(0, SKILL_LEVEL_MAX, skillLevel_);
+  } else if (sameIgnoringCase(name, "UCI_LimitStrength")) {
+    check(limitStrength_);
+  } else if (sameIgnoringCase(name, "UCI_Elo")) {
+    spin(SKILL_LEVEL_ELO[0], SKILL_LEVEL_ELO[SKILL_LEVEL_MAX], elo_);
+  } else if (sameIgnoringCase(name, "Move Overhead")) {
+    spin(0, MAX_MOVE_OVERHEAD, moveOverhead_);
+  } else if (sameIgnoringCase(name, "Ponder")) {
+    bool ponder = false;  // the interface's business: it sends "go ponder" or it does not
+    check(ponder);
   } else {
-    infoString({"unknown value of UCI_Variant: ", value});
+    infoString({"unknown option: ", name});
   }
 }
 
-// What a "go" asks for, read from its parameters; what cannot be read is named in an
-// "info string" and left out.
-UciLoop::GoRequest UciLoop::readGo(std::string_view args) {
-  GoRequest go;
+void UciLoop::selectVariant(bool capablanca) {
+  if (capablanca == game_.capablanca()) return;
+  game_.selectVariant(capablanca);
+  // The table of the size set follows the variant; the other engine's goes back to the
+  // default, so that only one large table is held.
+  resizeTable(capablanca);
+  if (hashMegabytes_ > DEFAULT_HASH_MB) {
+    TranspositionTable& other =
+        capablanca ? game_.normalEngine().transpositionTable : game_.capablancaEngine().transpositionTable;
+    other.resize(DEFAULT_HASH_MB);
+  }
+}
+
+void UciLoop::resizeTable(bool capablanca) {
+  TranspositionTable& table =
+      capablanca ? game_.capablancaEngine().transpositionTable : game_.normalEngine().transpositionTable;
+  const int megabytes = hashMegabytes_ < hashCapMegabytes ? hashMegabytes_ : hashCapMegabytes;
+  if (table.entryCount == TranspositionTable::entriesIn(megabytes)) return;
+  if (!table.resize(megabytes)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", hashMegabytes_);
+    infoString({"cannot allocate ", text, " MiB for the hash table: it has its default size"});
+    hashMegabytes_ = DEFAULT_HASH_MB;
+  }
+}
+
+namespace {
+
+bool isGoWord(std::string_view word) {
+  for (const std::string_view w : {"searchmoves", "ponder", "wtime", "btime", "winc", "binc", "movestogo", "depth",
+                                   "nodes", "mate", "movetime", "infinite", "perft"})
+    if (word == w) return true;
+  return false;
+}
+
+}  // namespace
+
+void UciLoop::readGo(std::string_view args, GoRequest& go) {
+  go.infinite = go.perft = false;
+  go.perftDepth = 0;
+  SearchLimits& limits = go.limits;
+  limits = SearchLimits{};
+  long long sideTime[2] = {0, 0}, increment[2] = {0, 0};
+  bool hasSideTime[2] = {false, false};
+  long long moveTime = 0, depth = 0, movesToGo = 0, nodes = 0, mate = 0;
+  bool hasMoveTime = false, hasDepth = false, hasNodes = false, hasMate = false, listedMoves = false;
   size_t i = 0;
   for (std::string_view word = nextWord(args, i); !word.empty(); word = nextWord(args, i)) {
     if (word == "infinite") {
       go.infinite = true;
     } else if (word == "ponder") {
-      go.ponder = true;
+      limits.ponder = true;
     } else if (word == "searchmoves") {
-      infoString({"go searchmoves is not supported: all moves are searched"});
-      break;
-    } else if (word == "wtime" || word == "btime" || word == "winc" || word == "binc" || word == "movestogo" ||
-               word == "movetime" || word == "depth" || word == "nodes" || word == "mate") {
+      // The moves run up to the next word of "go"; those that are no legal move are named.
+      listedMoves = true;
+      for (size_t k = i;; i = k) {
+        const std::string_view text = nextWord(args, k);
+        if (text.empty() || isGoWord(text)) break;
+        const Move move = game_.legalMove(text);
+        if (move == 0)
+          infoString({"searchmoves: not a legal move: ", text});
+        else if (limits.searchMoveCount < MOVE_LIST_CAPACITY)
+          limits.searchMoves[limits.searchMoveCount++] = move;
+      }
+    } else if (isGoWord(word)) {
       const std::string_view text = nextWord(args, i);
       long long value = 0;
       if (!readWholeNumber(text, value)) {
         infoString({"go ", word, " needs a number, not \"", text, "\""});
       } else if (word == "wtime" || word == "btime") {
         const int side = word == "wtime" ? WHITE : BLACK;
-        go.sideTime[side] = value;
-        go.hasSideTime[side] = true;
+        sideTime[side] = value;
+        hasSideTime[side] = true;
+      } else if (word == "winc" || word == "binc") {
+        increment[word == "winc" ? WHITE : BLACK] = value;
+      } else if (word == "movestogo") {
+        movesToGo = value;
       } else if (word == "movetime") {
-        go.moveTime = value;
-        go.hasMoveTime = true;
+        moveTime = value;
+        hasMoveTime = true;
       } else if (word == "depth") {
-        go.depth = value;
-        go.hasDepth = true;
-      } else if (word == "nodes" || word == "mate") {
-        infoString({"go ", word, " is not supported"});
+        depth = value;
+        hasDepth = true;
+      } else if (word == "nodes") {
+        nodes = value;
+        hasNodes = true;
+      } else if (word == "mate") {
+        mate = value;
+        hasMate = true;
+      } else if (word == "perft") {
+        go.perftDepth = value;
+        go.perft = true;
       }
     } else {
       infoString({"unknown go parameter: ", word});
     }
   }
+  if (go.perft) return;
+  if (listedMoves && limits.searchMoveCount == 0) infoString({"searchmoves: no legal move listed, all are searched"});
+  if (hasMate && mate < 1) infoString({"go mate needs a number of moves from 1 on: searched without it"});
 
-  // The budget: none for "infinite" and "ponder"; "movetime" as the xboard program's "st";
-  // the side to move's remaining time as its "time" (in centiseconds); a bare "depth"
-  // searches to that depth whatever it takes; a bare "go" thinks as the xboard program does
-  // before any "time".
+  // The budget: none for "infinite"; "movetime" as the xboard program's "st"; the side to
+  // move's clock shared out by uciTimeBudget; a bare "depth", "nodes" or "mate" searches
+  // to it whatever it takes; a bare "go" thinks as the xboard program does before any
+  // "time". "ponder" keeps the budget for after "ponderhit", counted from the "go".
   const int side = game_.sideToMove(game_.capablanca());
-  int32_t& budget = go.limits.budget;
+  int32_t& budget = limits.budget;
   budget = INITIAL_TIME_BUDGET;
-  if (go.infinite || go.ponder)
-    budget = INT32_MAX;
-  else if (go.hasMoveTime)
-    budget = timeBudgetFromMilliseconds(go.moveTime);
-  else if (go.hasSideTime[side])
-    budget = timeBudgetFromCentiseconds(go.sideTime[side] / 10);
-  else if (go.hasDepth)
+  if (!go.infinite && hasMoveTime)
+    budget = timeBudgetFromMilliseconds(moveTime);
+  else if (!go.infinite && hasSideTime[side])
+    budget = uciTimeBudget(sideTime[side], increment[side], movesToGo, moveOverhead_);
+  else if (go.infinite || hasDepth || hasNodes || hasMate)
     budget = INT32_MAX;
   // Depth 0 and below search one ply all the same: a position with a legal move always
   // gets one.
   const int cap = iterationCap < MAX_ITERATIONS ? iterationCap : MAX_ITERATIONS;
-  go.limits.depth = !go.hasDepth || go.depth > cap ? cap : go.depth < 1 ? 1 : int(go.depth);
+  limits.depth = !hasDepth || depth > cap ? cap : depth < 1 ? 1 : int(depth);
+  limits.nodes = !hasNodes ? 0 : nodes < 1 ? 1 : uint64_t(nodes);
+  limits.mateMoves = !hasMate || mate < 1 ? 0 : mate > MAX_ITERATIONS ? MAX_ITERATIONS : int(mate);
+  limits.multiPv = multiPv_;
+  limits.skillLevel = limitStrength_ ? levelForElo(elo_) : skillLevel_;
+}
 
-  return go;
+void UciLoop::perft(long long depth) {
+  char line[64];
+  struct Printer {
+    UciLoop* loop;
+    char* line;
+  } printer{this, line};
+  const uint64_t total = game_.perftDivide(
+      depth > perftCap ? perftCap : int(depth),
+      [](void* context, Move move, uint64_t leaves) {
+        Printer& p = *static_cast<Printer*>(context);
+        int n = p.loop->game_.formatMove(move, p.line);
+        n += std::snprintf(p.line + n, 64 - size_t(n), ": %llu\n", static_cast<unsigned long long>(leaves));
+        writeOutput(p.line, size_t(n));
+      },
+      &printer);
+  const int n = std::snprintf(line, sizeof line, "\nNodes searched: %llu\n\n", static_cast<unsigned long long>(total));
+  writeOutput(line, size_t(n));
 }
 
 void UciLoop::go(std::string_view args) {
-  const GoRequest go = readGo(args);
-  infinite_ = go.infinite || go.ponder;
-  pondering_ = go.ponder;
+  GoRequest& go = request_;
+  readGo(args, go);
+  if (go.perft) {
+    perft(go.perftDepth);
+    return;
+  }
+  infinite_ = go.infinite || go.limits.ponder;
+  goInfinite_ = go.infinite;
+  pondering_ = go.limits.ponder;
   stopRequested_ = quitRequested_ = false;
   holding_ = goWaiting_ = false;
+  shownRootMove_ = 0;
   // Lines passed over during the last search may be for this one.
   if (reader_ != nullptr) reader_->lookAgain();
-  // Mated or stalemated: no search, and "bestmove 0000".
+  // Mated or stalemated: no search; the score says which, as the game ends.
   Move moves[MOVE_LIST_CAPACITY];
   int count = 0;
   bool check = false;
   const GameEnd end = game_.standing(moves, count, check);
-  Move best = 0;
-  if (end != GameEnd::CHECKMATE && end != GameEnd::STALEMATE) best = game_.search(go.limits, *this).best;
+  SearchResult result;
+  if (end == GameEnd::CHECKMATE)
+    reply("info depth 0 score mate 0\n");
+  else if (end == GameEnd::STALEMATE)
+    reply("info depth 0 score cp 0\n");
+  else
+    result = game_.search(go.limits, *this);
   // An infinite search that ended by itself still waits for its "stop".
   if (reader_ != nullptr)
     while (infinite_ && !stopRequested_) {
       reader_->poll(judgeDuringSearch, this, true);
       if (!reader_->canReceive()) break;
     }
-  infinite_ = pondering_ = false;
+  infinite_ = goInfinite_ = pondering_ = false;
+  finish(result);
+}
 
-  char text[32] = "bestmove ";
+void UciLoop::finish(const SearchResult& result) {
+  // A search cut short between two reports gets a last line with the final figures (a
+  // search of several lines has reported them at the cut).
+  const bool severalLines = request_.limits.multiPv > 1 || skillLimited(request_.limits.skillLevel);
+  if (result.interrupted && !severalLines && result.line.pv != nullptr) improved(result.line);
+  char text[48] = "bestmove ";
   int n = 9;
-  if (best != 0)
-    n += game_.formatMove(best, text + n);
-  else
+  if (result.best != 0) {
+    n += game_.formatMove(result.best, text + n);
+    if (result.ponder != 0) {
+      n += std::snprintf(text + n, sizeof text - size_t(n), " ponder ");
+      n += game_.formatMove(result.ponder, text + n);
+    }
+  } else {
     n += std::snprintf(text + n, sizeof text - size_t(n), "0000");
+  }
   text[n++] = '\n';
   writeOutput(text, size_t(n));
 }
@@ -342,8 +510,16 @@ bool UciLoop::lookDuringSearch(std::string_view line) {
     return true;
   }
   if (command == "isready") return answerAside(command);
-  if (command == "stop" || (command == "ponderhit" && pondering_)) {
+  if (command == "stop") {
     stopRequested_ = true;
+    return true;
+  }
+  if (command == "ponderhit" && pondering_) {
+    // The move pondered on is played: the search goes on under the go's own limits, its
+    // budget counted from the "go".
+    pondering_ = false;
+    infinite_ = goInfinite_;
+    game_.ponderHit();
     return true;
   }
   // A command that sets up or starts what comes next waits for the search to end, and what
@@ -360,6 +536,16 @@ bool UciLoop::lookDuringSearch(std::string_view line) {
 }
 
 PollAnswer UciLoop::poll() {
+  // After a second, each root move as the search takes it up.
+  const SearchStatus status = game_.status();
+  if (status.elapsed >= 1000 && status.rootMove != 0 && status.rootMove != shownRootMove_) {
+    shownRootMove_ = status.rootMove;
+    char line[96];
+    int n = std::snprintf(line, sizeof line, "info depth %d currmove ", status.depth);
+    n += game_.formatMove(status.rootMove, line + n);
+    n += std::snprintf(line + n, sizeof line - size_t(n), " currmovenumber %d\n", status.moveCount - status.movesLeft);
+    writeOutput(line, size_t(n));
+  }
   if (reader_ == nullptr) return PollAnswer::GO_ON;
   reader_->poll(judgeDuringSearch, this);
   // A search that only "stop" ends cannot wait for it once nothing more can come.

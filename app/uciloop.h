@@ -7,14 +7,18 @@
 //
 // A "go" runs the search in the loop's thread, as the xboard program's think does. While it
 // runs, the loop looks at the lines that arrive, in order, and handles them as they come:
-// "isready" is answered at once, "stop" (and "ponderhit" after "go ponder") ends the search,
-// "quit" ends the search and the program, and what changes nothing (an unknown word) is
-// answered at once. A command that sets up or starts something ("position", "go",
-// "setoption", "ucinewgame", "uci") waits for the search to end, and the lines behind it
-// keep their order; behind a waiting "go" every line waits, so that a "stop" there ends the
-// search of that "go", and a "quit" comes after it.
+// "isready" is answered at once, "stop" ends the search, "ponderhit" after "go ponder" lets
+// it run on under the go's own limits, "quit" ends the search and the program, and what
+// changes nothing (an unknown word) is answered at once. A command that sets up or starts
+// something ("position", "go", "setoption", "ucinewgame", "uci") waits for the search to
+// end, and the lines behind it keep their order; behind a waiting "go" every line waits, so
+// that a "stop" there ends the search of that "go", and a "quit" comes after it.
 // Every "go" ends in exactly one "bestmove"; after "go infinite" (or "go ponder") it comes
-// only once "stop" or "ponderhit" has arrived, or the input has ended.
+// only once "stop" (or "ponderhit") has arrived, or the input has ended.
+//
+// The options are those of a serious UCI engine: the table's size, MultiPV, skill levels,
+// the move overhead of the time allocation. At their defaults, "position fen F" and
+// "go depth d" give the lines of the xboard program's think to depth d on F.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +26,17 @@
 
 #include "app/game.h"
 #include "app/input.h"
+#include "app/timebudget.h"
+#include "board/perft.h"
 #include "search/nodes.h"
+#include "search/skill.h"
 
 namespace tessark {
+
+// The Hash option in MiB: by default the table every engine is built with.
+constexpr int DEFAULT_HASH_MB = int(TT_ENTRY_COUNT * sizeof(HashEntry) >> 20);
+constexpr int MAX_HASH_MB = 16384;
+constexpr int MAX_MOVE_OVERHEAD = 5000;
 
 class UciLoop final : private SearchListener {
  public:
@@ -39,8 +51,11 @@ class UciLoop final : private SearchListener {
   Engine<8>& normalEngine() { return game_.normalEngine(); }
   Engine<10>& capablancaEngine() { return game_.capablancaEngine(); }
 
-  // The deepest a "go" searches, whatever it asks for (the fuzz target lowers it).
+  // The deepest a "go" searches, the deepest "go perft" counts and the largest table
+  // "Hash" allocates, whatever they ask for (the fuzz target lowers them).
   int iterationCap = MAX_ITERATIONS;
+  int perftCap = PERFT_MAX_DEPTH;
+  int hashCapMegabytes = MAX_HASH_MB;
 
  private:
   bool handle(std::string_view command, std::string_view args);
@@ -48,17 +63,19 @@ class UciLoop final : private SearchListener {
   struct GoRequest {
     SearchLimits limits;
     bool infinite = false;
-    bool ponder = false;
-    // Increments and movestogo are read but, as in the xboard program, the budget depends
-    // on the remaining time alone.
-    long long sideTime[2] = {0, 0};
-    bool hasSideTime[2] = {false, false};
-    long long moveTime = 0, depth = 0;
-    bool hasMoveTime = false, hasDepth = false;
+    bool perft = false;
+    long long perftDepth = 0;
   };
-  GoRequest readGo(std::string_view args);
+  // What a "go" asks for; what cannot be read is named in an "info string" and left out.
+  void readGo(std::string_view args, GoRequest& go);
   void go(std::string_view args);
+  void perft(long long depth);
   void setOption(std::string_view args);
+  void selectVariant(bool capablanca);
+  // Gives the selected variant's table the size of the Hash option, when it has another.
+  void resizeTable(bool capablanca);
+  // The last line of a search that ended between two reports, and the "bestmove".
+  void finish(const SearchResult& result);
   // Answers a command that changes nothing, during a search or not; false for any other.
   bool answerAside(std::string_view command);
   // Looks at a line that arrived during a search (or while "go infinite" waits for "stop"):
@@ -79,10 +96,22 @@ class UciLoop final : private SearchListener {
   // While a search runs: whether it waits for "stop", and what arrived for it.
   bool infinite_ = false;
   bool pondering_ = false;
-  bool holding_ = false;    // a line waits for the end of the search: so do later ones
-  bool goWaiting_ = false;  // one of them is a "go": a "stop" behind it is for that search
+  bool holding_ = false;     // a line waits for the end of the search: so do later ones
+  bool goWaiting_ = false;   // one of them is a "go": a "stop" behind it is for that search
+  bool goInfinite_ = false;  // the "go" said "infinite" (a ponder search after "ponderhit")
   bool stopRequested_ = false;
   bool quitRequested_ = false;
+  // The root move whose "currmove" line was written last, once the search has run a second.
+  Move shownRootMove_ = 0;
+  // The options (the table's size is the selected variant's engine's).
+  int hashMegabytes_ = DEFAULT_HASH_MB;
+  int multiPv_ = 1;
+  int skillLevel_ = SKILL_LEVEL_MAX;
+  bool limitStrength_ = false;
+  int elo_ = SKILL_LEVEL_ELO[SKILL_LEVEL_MAX];
+  int moveOverhead_ = DEFAULT_MOVE_OVERHEAD;
+  // A "go" is read into this, outside the search (it holds the searchmoves list).
+  GoRequest request_;
   char infoText_[2 * LINE_BUFFER_SIZE + 64];
 };
 

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/bench.h"
 #include "app/commandloop.h"
 #include "app/think.h"
 #include "board/position.h"
@@ -29,24 +30,8 @@
 
 namespace {
 
-struct BenchPosition {
-  int width;
-  const char* fen;
-  int depth;
-};
-
-// Start positions, middlegames and endgames of both variants.
-constexpr BenchPosition POSITIONS[] = {
-    {8, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 11},
-    {8, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 10},
-    {8, "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 10},
-    {8, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 14},
-    {8, "8/5pk1/6p1/8/3R4/6P1/5PK1/r7 w - - 0 1", 18},
-    {10, "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1", 10},
-    {10, "rn1b1kbcnr/a3ppp1p1/2p1q2pBp/p2p6/1p2N5/4PN4/PPPP1PPPPP/R1A1QKBC1R w KQkq - 2 11", 11},
-    {10, "10/10/5k4/6N3/1P5Q2/1K2P2Pp1/P5P1P1/10 w - - 3 78", 8},
-    {10, "10/2p2k2p1/10/3a6/10/6C3/2P2K2P1/10 w - - 0 1", 12},
-};
+using tessark::BENCH_POSITIONS;
+using tessark::BenchPosition;
 
 struct SearchResult {
   uint64_t nodes;
@@ -127,14 +112,14 @@ int main(int argc, char** argv) {
   }
   tessark::initBoardTables();
 
-  constexpr int COUNT = int(sizeof POSITIONS / sizeof POSITIONS[0]);
+  constexpr int COUNT = tessark::BENCH_POSITION_COUNT;
   SearchResult results[COUNT];
   int depths[COUNT];
   {
     std::unique_ptr<QuietStdout> quiet;
     if (!showThinking) quiet = std::make_unique<QuietStdout>();
     for (int i = 0; i < COUNT; ++i) {
-      const BenchPosition& p = POSITIONS[i];
+      const BenchPosition& p = BENCH_POSITIONS[i];
       const int depth = p.depth - shallower > 1 ? p.depth - shallower : 1;
       depths[i] = depth;
       if (showThinking) std::printf("position %d: %s, depth %d\n", i + 1, p.fen, depth);
@@ -145,7 +130,7 @@ int main(int argc, char** argv) {
   uint64_t totalNodes = 0;
   double totalSeconds = 0;
   for (int i = 0; i < COUNT; ++i) {
-    const BenchPosition& p = POSITIONS[i];
+    const BenchPosition& p = BENCH_POSITIONS[i];
     std::printf("%2d  %-10s depth %2d  nodes %10llu  nps %9.0f  %s\n", i + 1, p.width == 8 ? "normal" : "capablanca",
                 depths[i], static_cast<unsigned long long>(results[i].nodes),
                 perSecond(results[i].nodes, results[i].seconds), p.fen);

@@ -22,6 +22,7 @@ set(TESSARK_CORE_SOURCES
   search/root.cpp
   app/movetext.cpp
   app/think.cpp
+  app/bench.cpp
   app/game.cpp
   app/commandloop.cpp
   app/uciloop.cpp

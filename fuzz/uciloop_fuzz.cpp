@@ -1,8 +1,8 @@
 // Arbitrary bytes fed to the UCI program's loop through a pipe, read as the program reads
 // its standard input: lines cut by the same reader, commands that arrive during a search
 // looked at by its poll. After every input both engines' positions must be consistent.
-// Searches are kept to one iteration, so that each input runs in milliseconds; the output
-// goes to /dev/null.
+// Searches are kept to one iteration, "go perft" to two plies and "Hash" to the default
+// table, so that each input runs in milliseconds; the output goes to /dev/null.
 #include <unistd.h>
 
 #include <cstdint>
@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   initBoardTables();
   loop = std::make_unique<UciLoop>();
   loop->iterationCap = 1;
+  loop->perftCap = 2;
+  loop->hashCapMegabytes = 4;
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "search/limits.h"
 #include "search/nodes.h"
 #include "search/tt.h"
 
@@ -29,6 +30,15 @@ struct Engine {
   // The root move being searched, as its index in the root list of the iteration running;
   // -1 while the search stands at the root itself.
   int rootMoveIndex = -1;
+  // The most nodes the search in progress may enter (limits.nodes or a skill level's cap;
+  // the largest count when neither is set), held at the clock checks (see
+  // scheduleNodeLimitCheck).
+  uint64_t nodeLimit = UINT64_MAX;
+  // While set, the clock does not stop the search ("go ponder"); cleared when the move
+  // pondered on is played, the deadline from the search's start holds again.
+  bool pondering = false;
+  // The deepest ply a node of the search in progress has reached.
+  int selDepth = 0;
   // Depth cap of the think's iteration loop: "sd" lowers it for a search, benchmarks and tests set it.
   int maxIterations = MAX_ITERATIONS;
   // Asked at every clock check when set (the game sets it while a front end's search runs,
@@ -36,6 +46,13 @@ struct Engine {
   // search as a passed deadline does. Unset for benchmarks and tests.
   bool (*pollHook)(void* context) = nullptr;
   void* pollContext = nullptr;
+  // What the next search is asked for beyond its budget and depth cap (a front end sets
+  // them; the defaults ask for nothing more).
+  SearchLimits limits;
+  // The lines of a search of several principal variations, best first.
+  PvLine pvLines[MAX_MULTI_PV]{};
+  // The generator behind a skill level's choice; each choice moves it on.
+  uint64_t skillRandom = 0x7E55A4C5EEDULL;
 
   Engine() { transpositionTable.allocate(TT_ENTRY_COUNT); }
   Engine(const Engine&) = delete;

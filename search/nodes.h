@@ -1,9 +1,9 @@
 // Node accounting and the per-ply records: every node starts with enterNode, which
 // clears the node's PV row, its reduction flag and its grandchildren's killers, counts
-// the node, and every CLOCK_CHECK_INTERVAL entries reads the clock and raises stopFlag
-// once the deadline has passed or the engine's poll hook asks to stop; after that it
-// refuses every node. The PV table is triangular: row p holds the best line from ply p
-// on, starting at index p.
+// the node, and every CLOCK_CHECK_INTERVAL entries (sooner when a node limit is near)
+// raises stopFlag past the node limit, or reads the clock and raises it once the deadline
+// has passed or the engine's poll hook asks to stop; after that it refuses every node. It also keeps the deepest ply
+// reached. The PV table is triangular: row p holds the best line from ply p on, starting at index p.
 #pragma once
 
 #include <cstdint>
@@ -38,5 +38,11 @@ bool enterNode(Engine<W>& engine, int ply);
 
 template <int W>
 void updatePv(Engine<W>& engine, int ply, Move move);
+
+// Brings the next clock check forward to the node entry past engine.nodeLimit when that
+// comes first, so that the limit holds to the node without a test at every node. Called
+// by enterNode at each clock check and by whoever sets the limit during a search.
+template <int W>
+void scheduleNodeLimitCheck(Engine<W>& engine);
 
 }  // namespace tessark

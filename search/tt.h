@@ -8,7 +8,9 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "board/types.h"
 
@@ -57,6 +59,43 @@ struct TranspositionTable {
     assert(std::has_single_bit(uint32_t(count)));
     entries = allocateTable(count);
     entryCount = count;
+  }
+
+  // The most slots (a power of two) that fit in `megabytes` MiB, 1 MiB at least.
+  static int32_t entriesIn(int megabytes) {
+    const uint64_t fit = (uint64_t(megabytes < 1 ? 1 : megabytes) << 20) / sizeof(HashEntry);
+    return int32_t(std::bit_floor(fit < uint64_t(INT32_MAX) ? fit : uint64_t(INT32_MAX)));
+  }
+
+  // Gives the table the most slots that fit in `megabytes` MiB (a power of two), empty.
+  // The old storage goes first, so that the two are never held at once. False when the
+  // memory cannot be had: the table then has its default size again.
+  bool resize(int megabytes) {
+    const int32_t count = entriesIn(megabytes);
+    entries.reset();
+    entryCount = 0;
+    try {
+      allocate(count);
+      return true;
+    } catch (const std::bad_alloc&) {
+      allocate(TT_ENTRY_COUNT);
+      return false;
+    }
+  }
+
+  // Empties every slot: the next search learns afresh.
+  void clear() {
+    if (entries) std::memset(static_cast<void*>(entries.get()), 0, std::size_t(entryCount) * sizeof(HashEntry));
+  }
+
+  // How full the table is, in permille: the share of the first thousand slots that hold a
+  // result.
+  int permilleFull() const {
+    if (!entries || entryCount <= 0) return 0;
+    const int32_t sample = entryCount < 1000 ? entryCount : 1000;
+    int used = 0;
+    for (int32_t i = 0; i < sample; ++i) used += entries[i].bound != 0;
+    return int(used * 1000 / sample);
   }
 
   // The slot of a key: keyLow modulo the entry count, which a power of two makes a mask (a

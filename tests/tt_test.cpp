@@ -1,6 +1,8 @@
 // The transposition table: slots, bounds, mate scores relative to the node, replacement.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "search/engine.h"
 #include "search/tt.h"
 #include "support/tables.h"
@@ -114,6 +116,26 @@ TEST(TranspositionTable, FreshOrEmptyTableMisses) {
   TranspositionTable none;  // no storage: stores are ignored, probes miss
   none.store(10, 0, 42, 1, 1, -100, 100);
   EXPECT_EQ(none.probe(0, 42, 0, -100, 100, move), NO_SCORE);
+}
+
+// The Hash option's sizes: the largest power of two that fits, every slot empty after a
+// resize or a clear, and the fill figure counting the first thousand slots.
+TEST(TranspositionTable, ResizeAndClearLeaveAnEmptyTable) {
+  TranspositionTable table;
+  for (const auto& [megabytes, entries] : {std::pair{1, 65536}, {4, TT_ENTRY_COUNT}, {3, 131072}, {0, 65536}}) {
+    ASSERT_TRUE(table.resize(megabytes));
+    EXPECT_EQ(table.entryCount, entries) << megabytes;
+  }
+  ASSERT_TRUE(table.resize(4));
+  EXPECT_EQ(table.permilleFull(), 0);
+  for (uint32_t key = 0; key < 500; ++key) table.store(7, 0, keyOf(9, key), 3, 2, -100, 100);
+  EXPECT_EQ(table.permilleFull(), 500);
+  Move move = 0;
+  EXPECT_EQ(table.probe(0, keyOf(9, 5), 1, -100, 100, move), 7);
+  table.clear();
+  EXPECT_EQ(table.permilleFull(), 0);
+  EXPECT_EQ(table.probe(0, keyOf(9, 5), 1, -100, 100, move), NO_SCORE);
+  EXPECT_EQ(move, 0u);
 }
 
 }  // namespace

@@ -20,6 +20,14 @@ using test::uciConverse;
 constexpr const char* HANDSHAKE =
     "id name Tessark 0.3\n"
     "id author the Tessark developers\n"
+    "option name Hash type spin default 4 min 1 max 16384\n"
+    "option name Clear Hash type button\n"
+    "option name Ponder type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name Skill Level type spin default 20 min 0 max 20\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 2071 min 932 max 2071\n"
+    "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name UCI_Variant type combo default chess var chess var capablanca\n"
     "uciok\n";
 
@@ -60,7 +68,19 @@ TEST(Uci, BadInputGetsOneInfoStringAndChangesNothing) {
       {"position fen moves e2e4", "info string illegal position: \n"},
       {"position fen rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1",
        "info string illegal position: rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1\n"},
-      {"setoption name Hash value 16", "info string unknown option: Hash\n"},
+      {"setoption name Threads value 2", "info string unknown option: Threads\n"},
+      {"setoption name Hash value 0", "info string bad value of Hash: \"0\" (a whole number from 1 to 16384)\n"},
+      {"setoption name MultiPV value 2x", "info string bad value of MultiPV: \"2x\" (a whole number from 1 to 256)\n"},
+      {"setoption name Skill Level value 21",
+       "info string bad value of Skill Level: \"21\" (a whole number from 0 to 20)\n"},
+      {"setoption name UCI_LimitStrength value yes",
+       "info string bad value of UCI_LimitStrength: \"yes\" (true or false)\n"},
+      {"setoption name Move Overhead value -1",
+       "info string bad value of Move Overhead: \"-1\" (a whole number from 0 to 5000)\n"},
+      // Options that leave a search to a depth alone.
+      {"setoption name Ponder value true", ""},
+      {"setoption name Move Overhead value 100", ""},
+      {"setoption name UCI_Elo value 1500", ""},
       {"setoption name UCI_Variant value shogi", "info string unknown value of UCI_Variant: shogi\n"},
       {"setoption name UCI_Variant", "info string unknown value of UCI_Variant: \n"},
       {"setoption UCI_Variant value capablanca",
@@ -129,10 +149,14 @@ TEST(Uci, MateScoresAndPositionsWithoutAMove) {
             "info depth 1 score cp -989 nodes 2 time T nps X pv h8g8\n"
             "info depth 2 score mate -1 nodes 32 time T nps X pv h8g8 h6g7\n"
             "bestmove h8g8\n");
-  // Checkmated, stalemated, and after "go infinite" too: no search, one "bestmove 0000".
-  EXPECT_EQ(uciConverse("position fen 8/8/8/8/8/5k2/6q1/7K w - - 0 1\ngo depth 5\n"), "bestmove 0000\n");
-  EXPECT_EQ(uciConverse("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo wtime 1000 btime 1000\n"), "bestmove 0000\n");
-  EXPECT_EQ(uciConverse("position fen 8/8/8/8/8/5k2/6q1/7K w - - 0 1\ngo infinite\nstop\n"), "bestmove 0000\n");
+  // Checkmated, stalemated, and after "go infinite" too: the score of the game's end, then
+  // one "bestmove 0000".
+  EXPECT_EQ(uciConverse("position fen 8/8/8/8/8/5k2/6q1/7K w - - 0 1\ngo depth 5\n"),
+            "info depth 0 score mate 0\nbestmove 0000\n");
+  EXPECT_EQ(uciConverse("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo wtime 1000 btime 1000\n"),
+            "info depth 0 score cp 0\nbestmove 0000\n");
+  EXPECT_EQ(uciConverse("position fen 8/8/8/8/8/5k2/6q1/7K w - - 0 1\ngo infinite\nstop\n"),
+            "info depth 0 score mate 0\nbestmove 0000\n");
 }
 
 TEST(Uci, GoParameters) {
@@ -144,20 +168,22 @@ TEST(Uci, GoParameters) {
   // A malformed or unsupported parameter is named; the search goes on with the others.
   EXPECT_EQ(uciConverse("position startpos\ngo depth 1 wtime x\n"),
             "info string go wtime needs a number, not \"x\"\n" + depth1);
-  EXPECT_EQ(uciConverse("position startpos\ngo depth 1 nodes 1000\n"),
-            "info string go nodes is not supported\n" + depth1);
   EXPECT_EQ(uciConverse("position startpos\ngo depth 1 soon\n"), "info string unknown go parameter: soon\n" + depth1);
-  EXPECT_EQ(uciConverse("position startpos\ngo depth 1 searchmoves e2e4 d2d4\n"),
-            "info string go searchmoves is not supported: all moves are searched\n" + depth1);
   EXPECT_EQ(uciConverse("position startpos\ngo depth 1 movestogo 30 winc 100 binc 100\n"), depth1);
-  // "stop" behind "go infinite" ends it at the first look for input, after depth 1.
-  EXPECT_EQ(uciConverse("position startpos\ngo infinite\nstop\n"), depth1);
-  EXPECT_EQ(uciConverse("position startpos\ngo ponder\nponderhit\n"), depth1);
+  // "stop" behind "go infinite" ends it at the first look for input, after depth 1, and a
+  // last line gives the figures at the stop.
+  const std::string stopped = uciConverse("position startpos\ngo infinite\nstop\n");
+  EXPECT_EQ(stopped.substr(0, depth1.size() - 14), depth1.substr(0, depth1.size() - 14));
+  EXPECT_EQ(stopped.substr(depth1.size() - 14),
+            "info depth 1 score cp 16 nodes 25 time T nps X pv e2e3\nbestmove e2e3\n");
   // "stop" belongs to the search it follows: one behind a later "go" is left for that one.
   const std::string two =
       uciConverse("position startpos\ngo depth 3\nposition startpos moves e2e4\ngo infinite\nstop\n");
-  EXPECT_EQ(two,
-            uciConverse("position startpos\ngo depth 3\n") + uciConverse("position startpos moves e2e4\ngo depth 1\n"));
+  const std::string reply = uciConverse("position startpos moves e2e4\ngo depth 1\n");
+  const std::string move = "bestmove e7e6\n";
+  ASSERT_EQ(reply.substr(reply.size() - move.size()), move);
+  EXPECT_EQ(two, uciConverse("position startpos\ngo depth 3\n") + reply.substr(0, reply.size() - move.size()) +
+                     "info depth 1 score cp 0 nodes 31 time T nps X pv e7e6\n" + move);
   // A budget of nothing still gives a move (depth 1 always ends).
   const std::string hurried = uciConverse("position startpos\ngo wtime 0 btime 0\n");
   EXPECT_EQ(hurried.substr(0, depth1.size() - 14), depth1.substr(0, depth1.size() - 14));

@@ -7,13 +7,18 @@
 # OUT/scid-engine.log and screenshots in OUT/scid-*.png, and prints the commands Scid sent,
 # the replies that are no info line and the engine's last info line.
 #
-#   tools/check/scid.sh [OUT] [SECONDS]     SECONDS of analysis per position (default 15)
+#   tools/check/scid.sh [OUT] [SECONDS] [MULTIPV]
+# SECONDS of analysis per position (default 15); MULTIPV lines (default 1: Scid's engine
+# entry then sets no option), which Scid shows one below the other.
 # Needs scid, Xvfb, xdotool, ImageMagick's import, and build/tessark-uci. The clicks are
 # made for Scid's layout on a 1280 x 1024 screen; keys typed through xdotool do not reach
 # Scid without a window manager, so everything is done with the mouse.
 set -eu
 out=${1:-/tmp/scid-check}
 seconds=${2:-15}
+multipv=${3:-1}
+options={}
+[ "$multipv" = 1 ] || options="{{MultiPV $multipv}}"
 here=$(cd "$(dirname "$0")/../.." && pwd)
 engine=$here/build/tessark-uci
 scid=$(command -v scid || echo /usr/games/scid)
@@ -32,7 +37,7 @@ engine {
   Time 0
   URL  {}
   UCI 1
-  UCIoptions {}
+  UCIoptions $options
 }
 EOF
 

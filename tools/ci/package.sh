@@ -85,13 +85,13 @@ echo "package: feature lines, perft 3 of both boards (8902, 25228), $(echo "$out
 echo "== package: a transcript through /usr/games/tessark-uci"
 out=$(printf 'uci\nisready\nposition startpos moves e2e4\ngo depth 4\nsetoption name UCI_Variant value capablanca\nposition startpos\ngo depth 3\nquit\n' \
       | timeout 60 /usr/games/tessark-uci) || fail "tessark-uci failed or took over 60 s"
-[ "$(echo "$out" | head -n 5)" = 'id name Tessark 0.3
+[ "$(echo "$out" | sed -n '1,2p;/^option name UCI_Variant /p;/^uciok$/,/^readyok$/p')" = 'id name Tessark 0.3
 id author the Tessark developers
 option name UCI_Variant type combo default chess var chess var capablanca
 uciok
 readyok' ] || fail "unexpected start of the UCI transcript:
 $out"
-bestmoves=$(echo "$out" | grep -E '^bestmove [a-j][1-8][a-j][1-8]$' | tr '\n' ' ')
+bestmoves=$(echo "$out" | grep -E '^bestmove [a-j][1-8][a-j][1-8]' | tr '\n' ' ')
 [ "$(echo "$out" | grep -c '^bestmove')" = 2 ] && [ "$(echo "$out" | grep -c '^info depth 4 ')" -ge 1 ] \
   || fail "the UCI searches did not end as they should:
 $out"

@@ -189,7 +189,7 @@ if [[ -n "$native_uci" ]]; then
     out=$( (printf 'position startpos\ngo infinite\n'; sleep 2; printf 'isready\n'; sleep 1; printf 'stop\nquit\n') \
       | timeout 60 "${cmd[@]}" | grep -E '^(readyok|bestmove)' | tr '\n' ' ') || true
     took=$((SECONDS - start))
-    if [[ ! "$out" =~ ^readyok\ bestmove\ [a-h][1-8][a-h][1-8]\ $ || $took -gt 15 ]]; then
+    if [[ ! "$out" =~ ^readyok\ bestmove\ [a-h][1-8][a-h][1-8](\ ponder\ [a-h][1-8][a-h][1-8][a-z]?)?\ $ || $took -gt 15 ]]; then
       fail "UCI stop: the $engine program wrote \"$out\" after $took s"
     else
       echo "wine-diff: UCI: the $engine program answers isready during a search and stops on stop ($took s)"
