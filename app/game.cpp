@@ -52,6 +52,8 @@ struct Game::Board {
 
 struct Game::ActiveSearch {
   SearchListener& listener;
+  const uint64_t& nodes;  // the searching engine's count
+  uint64_t nodeCap;       // searchNodeCap when the search began
   PollAnswer answer = PollAnswer::GO_ON;
   Move line[2] = {0, 0};
 };
@@ -190,7 +192,8 @@ void Game::reportLines(const Engine<W>& engine, int, int lineCount) {
 
 bool Game::pollListener(void* context) {
   ActiveSearch& active = *static_cast<ActiveSearch*>(context);
-  const PollAnswer answer = active.listener.poll();
+  const PollAnswer answer =
+      active.nodeCap != 0 && active.nodes >= active.nodeCap ? PollAnswer::STOP : active.listener.poll();
   if (answer == PollAnswer::GO_ON) return false;
   active.answer = answer;
   return true;
@@ -202,7 +205,7 @@ SearchResult Game::searchOn(Board<W>& b, const SearchLimits& limits, SearchListe
   // The order the move found is played from, should it be played.
   b.moves.prepare(engine.position);
   b.searchedKey = engine.position.hash;
-  ActiveSearch active{listener};
+  ActiveSearch active{listener, engine.nodeCount, searchNodeCap};
   active_ = &active;
   engine.pollHook = pollListener;
   engine.pollContext = &active;

@@ -126,6 +126,12 @@ class Game {
   Engine<8>& normalEngine();
   Engine<10>& capablancaEngine();
 
+  // When not 0, every search stops as a move now does once it has entered this many nodes
+  // (at the clock check), its first iteration included. The fuzz targets set it, so that an
+  // input runs in milliseconds whatever position it sets up: one ply of a crowded 10 x 8
+  // position can take seconds.
+  uint64_t searchNodeCap = 0;
+
  private:
   template <int W>
   struct Board;

@@ -48,6 +48,7 @@ class UciLoop final : private SearchListener {
   // after its search.
   bool handleLine(std::string_view line);
 
+  Game& game() { return game_; }
   Engine<8>& normalEngine() { return game_.normalEngine(); }
   Engine<10>& capablancaEngine() { return game_.capablancaEngine(); }
 

@@ -1,8 +1,9 @@
 // Arbitrary bytes fed to the command loop as the engine reads them: pieces of at most
 // LINE_BUFFER_SIZE - 1 bytes ending at a line feed, cut at the first NUL, trailing CR and
 // LF removed. After every line both engines' positions must be consistent. Searches are
-// kept tiny (one iteration) and perft requests deeper than two plies are cut to two, so
-// that each input runs in milliseconds; thinking output goes to /dev/null.
+// kept tiny (one iteration, at most FUZZ_SEARCH_NODES nodes) and perft requests deeper than
+// two plies are cut to two, so that each input runs in milliseconds; thinking output goes
+// to /dev/null.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   initBoardTables();
   loop = std::make_unique<CommandLoop>();
+  loop->game().searchNodeCap = fuzz::FUZZ_SEARCH_NODES;
   return 0;
 }
 

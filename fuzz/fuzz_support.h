@@ -2,11 +2,16 @@
 // field-by-field comparison of two positions.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "board/position.h"
 
 namespace tessark::fuzz {
+
+// The most nodes a search of a fuzz target enters: one ply of a crowded 10 x 8 position
+// (twenty pieces that each promote or take) can otherwise run for minutes in a fuzz build.
+constexpr uint64_t FUZZ_SEARCH_NODES = 20000;
 
 // libFuzzer reports a trap as a crash and keeps the input that caused it.
 #define FUZZ_CHECK(condition)           \

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   initBoardTables();
   loop = std::make_unique<UciLoop>();
   loop->iterationCap = 1;
+  loop->game().searchNodeCap = fuzz::FUZZ_SEARCH_NODES;
   loop->perftCap = 2;
   loop->hashCapMegabytes = 4;
   return 0;
