@@ -23,7 +23,7 @@ void initTablesOfWidth() {
   initZobristKeys<W>();
   initBoardGeometry<W>();
   buildMoveTables<W>();
-  if constexpr (W == 8) buildSliderAttacks();
+  buildSliderAttacks<W>();
 }
 
 // Commands an interface sends as routine (at the start and end of games, or for options

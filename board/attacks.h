@@ -57,7 +57,7 @@ inline void forEachDirection(F&& f) {
 // Whether the board's slider attacks come from the multiplication tables, which exist for
 // one-word square sets; otherwise from a bit scan per ray.
 template <int W>
-constexpr bool SLIDER_TABLES = Board<W>::N <= 64;
+constexpr bool SLIDER_TABLES = true;
 
 // The squares attacked from `square` along one ray: the ray up to and with its first occupied
 // square.
@@ -86,17 +86,13 @@ inline SquareBits<W> lineThrough(int square, SquareBits<W> occupied) {
 // (First 4).
 template <int W, int First>
 inline SquareBits<W> slidingAttacks(int square, SquareBits<W> occupied) {
-  if constexpr (SLIDER_TABLES<W>) {
-    return sliderAttacks(First == 0 ? attackTables.diagonal[square] : attackTables.line[square], occupied);
+  const SliderLookup<W>* const lookups = attackTables<W>.of[square];
+  if constexpr (First == 0) {
+    return sliderAttacks(lookups[0], occupied);
   } else {
-    // A slider hemmed in on all its rays, as most are in the opening, reaches its neighbours
-    // on them only: one test spares the four scans.
-    const SquareBits<W> near = geometry<W>.nearSquares[First / 4][square];
-    if ((near & ~occupied) == 0) return near;
-    if constexpr (First == 0)
-      return lineThrough<W, 0, 3>(square, occupied) | lineThrough<W, 2, 1>(square, occupied);
-    else
-      return lineThrough<W, 4, 5>(square, occupied) | lineThrough<W, 7, 6>(square, occupied);
+    SquareBits<W> set = 0;
+    for (int group = 1; group < SLIDER_GROUP_COUNT<W>; ++group) set |= sliderAttacks(lookups[group], occupied);
+    return set;
   }
 }
 template <int W>

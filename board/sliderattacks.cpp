@@ -8,12 +8,12 @@
 
 namespace tessark {
 
-AttackTables attackTables;
-
 namespace {
 
 // The multipliers, found by trying sparse random numbers until every blocker pattern of
 // the square's mask indexes an entry that holds its attacks (tools/find-multipliers.cpp).
+// On the 10-wide board, the first of each pair multiplies the low word of the masked set,
+// the second the high word.
 constexpr uint64_t DIAGONAL_MULTIPLIERS[64] = {
     0x10102002004a1420ull, 0x8020040400584008ull, 0x10510800811201c8ull, 0x5204042080000088ull, 0x2204106880000002ull,
     0x1401042004000000ull, 0x0400880410042004ull, 0x0028208200a02020ull, 0x1500241990010e00ull, 0x8001200182020a40ull,
@@ -44,60 +44,230 @@ constexpr uint64_t LINE_MULTIPLIERS[64] = {
     0x0091800041000080ull, 0x0000209300488001ull, 0x04c1002414824001ull, 0x020020000b001041ull, 0x7000100004200901ull,
     0x8002002004100802ull, 0x30010002084c0007ull, 0x0888221800813004ull, 0x4000002840840112ull,
 };
+constexpr uint64_t DIAGONAL_MULTIPLIERS_10[80][2] = {
+    {0x41a0804111040100ull, 0x4249200100000908ull}, {0x8a28000a082042c0ull, 0x020414100000000aull},
+    {0x006c806828008401ull, 0x1100014062280105ull}, {0x082202411403a081ull, 0x0000000000000000ull},
+    {0x090080a025000400ull, 0x0000000000000000ull}, {0x8488802044605004ull, 0x0000000000000000ull},
+    {0x001040408200a200ull, 0x0000000000000000ull}, {0x0280200809304082ull, 0x0000000000000000ull},
+    {0x0000080104208c03ull, 0x0000000000000000ull}, {0x0000104c00828811ull, 0x0000000000000000ull},
+    {0x1005022049044441ull, 0x4004000180000400ull}, {0x0002902d40040140ull, 0x0400201000000000ull},
+    {0x0008008008806080ull, 0x0128000100a84000ull}, {0x8000104004002040ull, 0xa0c400040a880000ull},
+    {0x30810c4004209004ull, 0x0000000000000000ull}, {0x8000012004101088ull, 0x0000000000000000ull},
+    {0x1100002082004109ull, 0x0000000000000000ull}, {0x4400407802006141ull, 0x0000000000000000ull},
+    {0x0280800400b20043ull, 0x0000000000000000ull}, {0x8010000401020220ull, 0x0c00900001080840ull},
+    {0x1008400010c48100ull, 0x8000c20841000024ull}, {0x000400321005021aull, 0x10988004c5228488ull},
+    {0x0a18400488280082ull, 0x080200088048014eull}, {0x00a0100010041020ull, 0x1008421000140040ull},
+    {0x0004802010002022ull, 0x0060007000008400ull}, {0x4000101508002122ull, 0x0000000000000000ull},
+    {0x8010608053024012ull, 0x0000000000000000ull}, {0x2104020190420085ull, 0x0000000000000000ull},
+    {0x0100041014014044ull, 0x4464180288120000ull}, {0x02005021120520a4ull, 0x8400100814281410ull},
+    {0x0014211002048d11ull, 0x0000000000000000ull}, {0x4801002800100094ull, 0x8001400820000000ull},
+    {0x000a008000064424ull, 0x3009104080042002ull}, {0x1004011000021004ull, 0x1000000000401248ull},
+    {0x192c201080020004ull, 0x0014008000094101ull}, {0x4400080200020202ull, 0x281da80a00084411ull},
+    {0x2000524400008009ull, 0x0000000000000000ull}, {0x20d1008100090840ull, 0x0218b31040000008ull},
+    {0x4302222800201210ull, 0x4100000140015000ull}, {0x8820044800022620ull, 0x0c080a0000000182ull},
+    {0x0062088820000102ull, 0x0000000000000000ull}, {0x0011004012000091ull, 0x0000000000000000ull},
+    {0x1000304ac0000181ull, 0x4000110000010000ull}, {0x1000241010000084ull, 0x4048008280300001ull},
+    {0xc248004084000002ull, 0x1301400108081000ull}, {0x1801a40802008831ull, 0x009100a00000a10aull},
+    {0x212d088800100a20ull, 0x04130400008080a0ull}, {0x2211d01008222010ull, 0x4024000129000040ull},
+    {0x00108060010cc404ull, 0x84330090008004c5ull}, {0x8240c00208340108ull, 0x0800104000200022ull},
+    {0xa0050c1010100504ull, 0x0000000000000000ull}, {0x0026800c1084002aull, 0x0000000000000000ull},
+    {0x0500112019010801ull, 0x0000000000000000ull}, {0x0001825082080005ull, 0x0801248108000000ull},
+    {0x10c0900410802205ull, 0x0101000140002000ull}, {0x0009090040820020ull, 0x0080000160000240ull},
+    {0x0810428008410000ull, 0x51042c1000400110ull}, {0x214208e030001000ull, 0x6480480680002121ull},
+    {0x0020224044026001ull, 0x0480001000000040ull}, {0x0000800400602000ull, 0x4924100200000324ull},
+    {0x0003085010302129ull, 0x0000000000000000ull}, {0x0210830470020200ull, 0x0000000000000000ull},
+    {0x00110302022c0400ull, 0x0000000000000000ull}, {0x0200c25010410100ull, 0x0000000000000000ull},
+    {0x0040000c05020020ull, 0x0000000000000000ull}, {0x20201a0004092080ull, 0x0000000000000000ull},
+    {0x0028008111908028ull, 0x0000000000000000ull}, {0x040c121208040044ull, 0x0000000000000000ull},
+    {0x00010040a12a0808ull, 0x0000000000000000ull}, {0x0080201051318560ull, 0x0000000000000000ull},
+    {0x0002460404042806ull, 0x0000000000000000ull}, {0x2608042410104101ull, 0x0000000000000000ull},
+    {0x0140901200421021ull, 0x0000000000000000ull}, {0x8010000200101021ull, 0x0880c10002040840ull},
+    {0x08080040d4084041ull, 0x0400408102000100ull}, {0x0008001084011140ull, 0x0220208400004004ull},
+    {0x0100220490410308ull, 0x0888020001000000ull}, {0x00004c1004080842ull, 0x0404150201400000ull},
+    {0x0405004021020148ull, 0x1000100000010080ull}, {0x4010884800c20020ull, 0x020000000000008cull},
+};
+constexpr uint64_t FILE_MULTIPLIERS_10[80][2] = {
+    {0x0202804200402809ull, 0x0000000000000000ull}, {0x9210008240022102ull, 0x0000000000000000ull},
+    {0x0001201080080081ull, 0x0000000000000000ull}, {0x0800880820114101ull, 0x0000000000000000ull},
+    {0x8020800820042210ull, 0x1060080082002804ull}, {0x0400810201588040ull, 0x4100484a00000101ull},
+    {0x010085200c0080c8ull, 0x048100a080010c00ull}, {0x02200210051a1008ull, 0x4a00062020000807ull},
+    {0x80015000801020a0ull, 0x3100241010081000ull}, {0x02020215010a2111ull, 0x00201140212402d0ull},
+    {0x0000080086400241ull, 0x0000000000000000ull}, {0x0010440010a20201ull, 0x0000000000000000ull},
+    {0xe110004024020801ull, 0x0000000000000000ull}, {0x02044482d1028441ull, 0x0000000000000000ull},
+    {0x2001008210020428ull, 0x1002440008404101ull}, {0x00940084020a1442ull, 0x4000011840120918ull},
+    {0x0000020811122485ull, 0x1040c00800401008ull}, {0x0010384801001008ull, 0x1080030001400000ull},
+    {0x0200000e02001012ull, 0x1444020020001004ull}, {0x8002807840201008ull, 0x0408000001080b08ull},
+    {0x2108801a00400201ull, 0x0000000000000000ull}, {0x220820024006020cull, 0x0000000000000000ull},
+    {0x421800030a190103ull, 0x0000000000000000ull}, {0x000480c422012101ull, 0x0000000000000000ull},
+    {0x9080808114442122ull, 0x8000010000604981ull}, {0x0804200224221100ull, 0x0610000011010070ull},
+    {0x6302261228104008ull, 0x14004020200c2000ull}, {0x2000c010405020a0ull, 0x840008288020e804ull},
+    {0xa000020406042045ull, 0x0416010502409000ull}, {0x1800242001a4a408ull, 0x0c00088000020084ull},
+    {0x00601108080ad012ull, 0x0000000000000000ull}, {0x0001408000105002ull, 0x0000000000000000ull},
+    {0x800080400008840aull, 0x0000000000000000ull}, {0x00a9008c00010081ull, 0x0000000000000000ull},
+    {0x0700400808080899ull, 0x4200100022001842ull}, {0x1330804560010020ull, 0x40c0123008000600ull},
+    {0x2080110204020140ull, 0x0808021440401840ull}, {0x180904c801010088ull, 0x04010000020c0011ull},
+    {0x005604262002c10aull, 0x2800840000028004ull}, {0x0200838409001028ull, 0x0040083022420001ull},
+    {0x80a00a022a001041ull, 0x0000000000000000ull}, {0x0001a40024024819ull, 0x0000000000000000ull},
+    {0x0004262010a00202ull, 0x0000000000000000ull}, {0x0480408388016101ull, 0x0000000000000000ull},
+    {0x80810810c2004080ull, 0x8040400000000004ull}, {0x8409001142800582ull, 0x0400400003402000ull},
+    {0x3000200404408008ull, 0x2180100808002104ull}, {0x1000040810810011ull, 0x5002008008000204ull},
+    {0x004010080028000cull, 0x0211340020200022ull}, {0x04401000a4400001ull, 0x1213800000180e00ull},
+    {0x0102480880440001ull, 0x0000000000000000ull}, {0x02184c0020045821ull, 0x0000000000000000ull},
+    {0x1150820420040001ull, 0x0000000000000000ull}, {0x510f228404020011ull, 0x0000000000000000ull},
+    {0x1210402820825000ull, 0x4088200248601000ull}, {0x1049002001810400ull, 0x080200080000004aull},
+    {0x600808202440a120ull, 0x8480102010800008ull}, {0x100022090301004aull, 0xc220048009200060ull},
+    {0x0000023800801209ull, 0x040080002000c001ull}, {0x0200498501008800ull, 0x84558200000a4980ull},
+    {0x0020010101a50200ull, 0x0000000000000000ull}, {0x30840400808b0110ull, 0x0000000000000000ull},
+    {0x0000804082111200ull, 0x0000000000000000ull}, {0x8080490008080105ull, 0x0000000000000000ull},
+    {0x1100208008011110ull, 0x0000000000000000ull}, {0x4a01022211010020ull, 0x0000000000000000ull},
+    {0x1000a42081002440ull, 0x0000000000000000ull}, {0x1000c04202004085ull, 0x0000000000000000ull},
+    {0x8020902800301008ull, 0x0000000000000000ull}, {0x0240085040424012ull, 0x0000000000000000ull},
+    {0x0010281080880101ull, 0x0000000000000000ull}, {0x0210009011820406ull, 0x0000000000000000ull},
+    {0x4000420010221609ull, 0x0000000000000000ull}, {0x0021204120910181ull, 0x0000000000000000ull},
+    {0x4000224005690040ull, 0x2007400a82004120ull}, {0x0013420450028080ull, 0x0200000200080070ull},
+    {0x4008060404820041ull, 0x0820000000808008ull}, {0x020a200100814040ull, 0x00a000100c040040ull},
+    {0x08004202130010a0ull, 0x2040020008102108ull}, {0x8800042980084514ull, 0x0201800809080800ull},
+};
+constexpr uint64_t RANK_MULTIPLIERS_10[80][2] = {
+    {0x602000c010000000ull, 0x0000000000000000ull}, {0x0480800000108060ull, 0x0000000000000000ull},
+    {0x4040009001410408ull, 0x0000000000000000ull}, {0x2020008108200900ull, 0x0000000000000000ull},
+    {0x1010001840400000ull, 0x0000000000000000ull}, {0x0808080000080000ull, 0x0000000000000000ull},
+    {0x1080001040000001ull, 0x0000000000000000ull}, {0x2080002010440001ull, 0x0000000000000000ull},
+    {0x0100000012222090ull, 0x0000000000000000ull}, {0x0380804080000010ull, 0x0000000000000000ull},
+    {0x0000808000008000ull, 0x0000000000000000ull}, {0x0800201898040801ull, 0x0000000000000000ull},
+    {0x2001600800040112ull, 0x0000000000000000ull}, {0x0000a00304041400ull, 0x0000000000000000ull},
+    {0x8024040004000002ull, 0x0000000000000000ull}, {0x2022020010507002ull, 0x0000000000000000ull},
+    {0x0201012280101040ull, 0x0000000000000000ull}, {0x1898201810640010ull, 0x0000000000000000ull},
+    {0x0000400002021c00ull, 0x0000000000000000ull}, {0x0028080620080081ull, 0x0000000000000000ull},
+    {0x0202011802000101ull, 0x0000000000000000ull}, {0x2109050800060034ull, 0x0000000000000000ull},
+    {0x0220440402047040ull, 0x0000000000000000ull}, {0x0520220204420281ull, 0x0000000000000000ull},
+    {0x002000480018003cull, 0x0000000000000000ull}, {0x104300808020d000ull, 0x0000000000000000ull},
+    {0x1802024040040001ull, 0x0000000000000000ull}, {0x4000802028200408ull, 0x0000000000000000ull},
+    {0x1000002040120028ull, 0x0000000000000000ull}, {0x2001008800000012ull, 0x0000000000000000ull},
+    {0x0002060420201028ull, 0x0000000000000000ull}, {0xc04a010220404001ull, 0x0000000000000000ull},
+    {0x4000000101000081ull, 0x0000000000000000ull}, {0x003108000a004040ull, 0x0000000000000000ull},
+    {0x0000212412010001ull, 0x0000000000000000ull}, {0x002802102020020aull, 0x0000000000000000ull},
+    {0x2020800810124444ull, 0x0000000000000000ull}, {0x0000010008080089ull, 0x0000000000000000ull},
+    {0x8040000004004000ull, 0x0000000000000000ull}, {0x80a0820040401002ull, 0x0000000000000000ull},
+    {0x0008090008068000ull, 0x0000000000000000ull}, {0x8084010010808008ull, 0x0000000000000000ull},
+    {0x0088011c000b8022ull, 0x0000000000000000ull}, {0x2300420000202004ull, 0x0000000000000000ull},
+    {0x0009402026248002ull, 0x0000000000000000ull}, {0x0000000804088042ull, 0x0000000000000000ull},
+    {0x00041080000c0401ull, 0x0000000000000000ull}, {0x022840024b120220ull, 0x0000000000000000ull},
+    {0x0800420426010008ull, 0x0000000000000000ull}, {0x0011021200404000ull, 0x0000000000000000ull},
+    {0x1200024500000404ull, 0x0000000000000000ull}, {0x205080110400d0a0ull, 0x0000000000000000ull},
+    {0x000012c002001010ull, 0x0000000000000000ull}, {0x0200206002000808ull, 0x0000000000000000ull},
+    {0x0020100090000404ull, 0x0000000000000000ull}, {0x2008042284080220ull, 0x0000000000000000ull},
+    {0x0800004020040420ull, 0x0000000000000000ull}, {0x002001080180a820ull, 0x0000000000000000ull},
+    {0x800002000000a040ull, 0x0000000000000000ull}, {0x18300185840082a0ull, 0x0000000000000000ull},
+    {0x004010080070c001ull, 0x1101010018120008ull}, {0x4201400202020001ull, 0x0200040024020002ull},
+    {0xa080041022000201ull, 0x462104c000804002ull}, {0x0054040009480082ull, 0x020010810a2a0000ull},
+    {0x8e18480011820001ull, 0x0104000001008005ull}, {0x0494200040000023ull, 0x1088080000800000ull},
+    {0x000040a000008041ull, 0x8500002080002002ull}, {0x4000181010834031ull, 0x8900001048800301ull},
+    {0x0200004800480001ull, 0x1209080400220030ull}, {0x0200080420001201ull, 0x090202a002801800ull},
+    {0x08c60100030a8533ull, 0x0024040004800000ull}, {0x19420c6000000024ull, 0x0018101000280082ull},
+    {0x020020400800b181ull, 0x010100c02d020080ull}, {0x0000501840000800ull, 0x0080824040000000ull},
+    {0x04b0800310004000ull, 0xa140400041001000ull}, {0x2000008280001028ull, 0x0020204000080000ull},
+    {0x0208000110012000ull, 0x0042000010a00031ull}, {0x4002000404012281ull, 0x8082020040000000ull},
+    {0x4b02004080004604ull, 0x0204014000110848ull}, {0x4880000004221000ull, 0x0492003210000040ull},
+};
 
-// Every square's table for every blocker pattern: 5,248 entries for the diagonals, 102,400
-// for the lines.
-constexpr int DIAGONAL_ENTRIES = 5248, LINE_ENTRIES = 102400;
-uint64_t attackStorage[DIAGONAL_ENTRIES + LINE_ENTRIES];
+template <int W>
+struct Multipliers;
+template <>
+struct Multipliers<8> {
+  static const uint64_t* of(int group, int square) {
+    return group == 0 ? &DIAGONAL_MULTIPLIERS[square] : &LINE_MULTIPLIERS[square];
+  }
+};
+template <>
+struct Multipliers<10> {
+  static const uint64_t* of(int group, int square) {
+    return group == 0   ? DIAGONAL_MULTIPLIERS_10[square]
+           : group == 1 ? FILE_MULTIPLIERS_10[square]
+                        : RANK_MULTIPLIERS_10[square];
+  }
+};
 
-// The squares attacked from `square` along directions First .. First + 3: each ray up to
-// and with its first occupied square, that is the ray less the ray beyond that square.
-template <int First>
-uint64_t raysFrom(int square, uint64_t occupied) {
-  const BoardGeometry<8>& g = geometry<8>;
-  uint64_t set = 0;
-  forEachDirection<First, 4>([&](auto direction) {
-    constexpr int d = decltype(direction)::value;
-    const RaySet<8>& ray = g.raySets[square][d];
-    set |= ray.squares & ~g.raySets[firstStop<8, d>(occupied, square, ray)][d].squares;
-  });
+// The number of squares that can block a slider on `square` along the directions of
+// `group`: each ray's squares but its last.
+template <int W>
+constexpr int blockerCount(int square, unsigned group) {
+  int count = 0;
+  for (int d = 0; d < 8; ++d) {
+    if (((group >> d) & 1) == 0) continue;
+    int length = 0;
+    for (int x = square % W + LINE_DX[d], y = square / W + LINE_DY[d]; x >= 0 && x < W && y >= 0 && y < 8;
+         x += LINE_DX[d], y += LINE_DY[d])
+      ++length;
+    count += length > 0 ? length - 1 : 0;
+  }
+  return count;
+}
+
+// Every square's table for every blocker pattern: on the 8-wide board 5,248 entries for the
+// diagonals and 102,400 for the lines; on the 10-wide board 14,336 for the diagonals, 3,200
+// for the files and 12,288 for the ranks.
+template <int W>
+constexpr int tableEntries() {
+  int entries = 0;
+  for (int square = 0; square < Board<W>::N; ++square)
+    for (const unsigned group : SLIDER_GROUPS<W>) entries += 1 << blockerCount<W>(square, group);
+  return entries;
+}
+static_assert(tableEntries<8>() == 5248 + 102400);
+static_assert(tableEntries<10>() == 14336 + 3200 + 12288);
+template <int W>
+SquareBits<W> attackStorage[tableEntries<W>()];
+
+// The squares attacked from `square` along the directions of `group`: each ray up to and
+// with its first occupied square, that is the ray less the ray beyond that square.
+template <int W>
+SquareBits<W> raysFrom(int square, unsigned group, SquareBits<W> occupied) {
+  SquareBits<W> set = 0;
+  for (int d = 0; d < 8; ++d)
+    if ((group >> d) & 1) set |= attacksAlong<W>(square, d, occupied);
   return set;
 }
 
 // The squares that can block a ray: all of each ray but its last square.
-uint64_t blockers(int square, int first) {
-  const BoardGeometry<8>& g = geometry<8>;
-  uint64_t set = 0;
-  for (int d = first; d < first + 4; ++d) set |= g.raySets[square][d].squares & ~g.raySets[square][d].last;
+template <int W>
+SquareBits<W> blockers(int square, unsigned group) {
+  const BoardGeometry<W>& g = geometry<W>;
+  SquareBits<W> set = 0;
+  for (int d = 0; d < 8; ++d)
+    if ((group >> d) & 1) set |= g.raySets[square][d].squares & ~g.raySets[square][d].last;
   return set;
-}
-
-template <int First>
-uint64_t* fill(SliderLookup* lookups, const uint64_t* multipliers, uint64_t* storage) {
-  for (int square = 0; square < 64; ++square) {
-    SliderLookup& lookup = lookups[square];
-    lookup.mask = blockers(square, First);
-    lookup.multiplier = multipliers[square];
-    lookup.shift = 64 - std::popcount(lookup.mask);
-    lookup.attacks = storage;
-    // Every subset of the mask, by the carry-rippler walk.
-    uint64_t occupied = 0;
-    do {
-      storage[(occupied * lookup.multiplier) >> lookup.shift] = raysFrom<First>(square, occupied);
-      occupied = (occupied - lookup.mask) & lookup.mask;
-    } while (occupied != 0);
-    storage += uint64_t(1) << (64 - lookup.shift);
-  }
-  return storage;
 }
 
 }  // namespace
 
+template <int W>
 void buildSliderAttacks() {
-  uint64_t* const end =
-      fill<4>(attackTables.line, LINE_MULTIPLIERS, fill<0>(attackTables.diagonal, DIAGONAL_MULTIPLIERS, attackStorage));
-  assert(end == attackStorage + DIAGONAL_ENTRIES + LINE_ENTRIES);
-  (void)end;
+  using Bits = SquareBits<W>;
+  Bits* storage = attackStorage<W>;
+  for (int square = 0; square < Board<W>::N; ++square)
+    for (int group = 0; group < SLIDER_GROUP_COUNT<W>; ++group) {
+      SliderLookup<W>& lookup = attackTables<W>.of[square][group];
+      lookup.mask = blockers<W>(square, SLIDER_GROUPS<W>[group]);
+      const int bits = squareCount<W>(lookup.mask);
+      assert(bits > 0);
+      assert(bits == blockerCount<W>(square, SLIDER_GROUPS<W>[group]));
+      for (int word = 0; word < SliderLookup<W>::WORDS; ++word)
+        lookup.multipliers[word] = Multipliers<W>::of(group, square)[word];
+      lookup.shift = 64 - bits;
+      lookup.attacks = storage;
+      // Every subset of the mask, by the carry-rippler walk.
+      Bits occupied = 0;
+      do {
+        storage[sliderIndex(lookup, occupied)] = raysFrom<W>(square, SLIDER_GROUPS<W>[group], occupied);
+        occupied = (occupied - lookup.mask) & lookup.mask;
+      } while (occupied != 0);
+      storage += size_t(1) << bits;
+    }
+  assert(storage == attackStorage<W> + tableEntries<W>());
 }
+
+template void buildSliderAttacks<8>();
+template void buildSliderAttacks<10>();
 
 }  // namespace tessark
