@@ -24,7 +24,7 @@ inline void tickClock(uint8_t& clock) {
 }
 
 // The node facts of a position whose board has just changed: nothing known yet.
-constexpr NodeFacts NODE_FACTS_UNKNOWN = {CHECK_UNKNOWN, 0, SLIDER_LINES_UNKNOWN, 0};
+constexpr NodeFacts NODE_FACTS_UNKNOWN = {CHECK_UNKNOWN, 0, SLIDER_LINES_UNKNOWN};
 
 // The bases of the position, as the parts that are copied whole.
 template <int W>
@@ -185,12 +185,11 @@ struct SideKeeper : Keeper<W, M> {
   // The new position: nothing known about it yet but that the mover will not stand in check
   // once the move is accepted; the other side to move; no en-passant square; the rights a
   // rook leaving its corner takes along.
-  [[gnu::always_inline]] void begin(UndoRecord& undo, Move move, int kind, int from) {
+  [[gnu::always_inline]] void begin(UndoRecord& undo, int kind, int from) {
     if constexpr (KEEPS) {
       copyPart(undo.facts, nodeFactsOf(pos));
       copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
       pos.opponentSafe = 1;
-      if (undo.facts.opponentSafe) pos.checkMove = move;
       pos.sideToMove = uint8_t(S ^ 1);
       clearEnPassant(pos, hash);
       if (kind == ROOK && pos.castlingRights[S] != 0) [[unlikely]]
@@ -311,7 +310,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
   const bool cleared = cheap && (geometry<W>.lineBit[pos.kingSquare[S]][from] & pos.sliderLines) == 0;
-  keep.begin(undo, move, kind, from);
+  keep.begin(undo, kind, from);
   if (kind == KING) [[unlikely]] {
     keep.kingMoved();
     pos.kingSquare[S] = to;

@@ -45,16 +45,6 @@ Move* addPromotions(Move* o, int from, int to, uint32_t flags) {
   return o;
 }
 
-// The directions (bits as lineBit) that lead from side s's back row onto the board, away
-// from that row: White's back row is row 7, Black's row 0.
-template <int s>
-constexpr unsigned forwardRays() {
-  unsigned rays = 0;
-  for (int d = 0; d < 8; ++d)
-    if (LINE_DY[d] == (s == WHITE ? -1 : 1)) rays |= 1u << d;
-  return rays;
-}
-
 // Castling to target file kt: the squares between king and rook corner must be empty, and
 // none of the squares the king crosses or lands on attacked. The first is one test of the
 // occupied sets, made where the moves are added, before any call; mostly it fails.
@@ -78,11 +68,8 @@ inline bool castlingPathEmpty(const Position<W>& pos, int k, int kt) {
   return ((pos.occupied[WHITE] | pos.occupied[BLACK]) & between) == 0;
 }
 
-// Appends the castling move once its path is known to be empty. Rights stand for the king
-// on its start square and an own rook in the corner, so the rays along the back row from
-// the squares the king crosses run over the empty path to the own king or rook, and the
-// rays behind it leave the board: only the three that lead forward can hold an attacking
-// slider.
+// Appends the castling move once its path is known to be empty and none of the squares the
+// king crosses or lands on is attacked.
 template <int W, int s>
 Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
   const int kx = geometry<W>.squareCoords[k].file;
@@ -90,7 +77,7 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
   const CastlingFiles<W> files(kx, kt);
   const SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
   for (int f = files.safeLo; f <= files.safeHi; ++f)
-    if (isAttacked<W>(rowBase + f, pos, s, occupied, 0, forwardRays<s>())) return o;
+    if (isAttacked<W>(rowBase + f, pos, s, occupied)) return o;
   *o++ = Board<W>::compose(k, rowBase + kt, 0, FLAG_CASTLE);
   return o;
 }
