@@ -74,7 +74,17 @@ struct SquareWords<SquareBits128> {
     const int pickHigh = -int(high != 0);
     return (inLow & ~pickHigh) | (inHigh & pickHigh);
   }
-  static int count(SquareBits128 set) { return wordSquareCount(uint64_t(set)) + wordSquareCount(uint64_t(set >> 64)); }
+  // Both words are counted in pairs of bits and in nibbles apart, and then together: a
+  // nibble of the sum counts at most 8 squares.
+  [[gnu::always_inline]] static int count(SquareBits128 set) {
+    const auto nibbles = [](uint64_t word) {
+      word -= (word >> 1) & 0x5555555555555555;
+      return (word & 0x3333333333333333) + ((word >> 2) & 0x3333333333333333);
+    };
+    uint64_t word = nibbles(uint64_t(set)) + nibbles(uint64_t(set >> 64));
+    word = (word & 0x0F0F0F0F0F0F0F0F) + ((word >> 4) & 0x0F0F0F0F0F0F0F0F);
+    return int((word * 0x0101010101010101) >> 56);
+  }
   // Each word in turn.
   template <class F>
   static void forEach(SquareBits128 set, F&& f) {

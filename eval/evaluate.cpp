@@ -46,7 +46,9 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
     const SquareBits<W> own = pos.occupied[colour];
     forEachSquare<W>(pieces(colour, kind), [&](int sq) {
       const SquareBits<W> reach = attacksFrom<W>(kind, sq, all);
-      d += countWeight * squareCount<W>(reach & ~own) + award * nearKing[sq] * squareCount<W>(reach & ~all);
+      d += countWeight * squareCount<W>(reach & ~own);
+      if (nearKing[sq]) [[unlikely]]
+        d += award * squareCount<W>(reach & ~all);
     });
   };
   const auto bothColours = [&](auto kind) {
