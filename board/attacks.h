@@ -103,11 +103,18 @@ template <int W>
 struct AttackerKinds {
   SquareBits<W> leapers, diagonal, line;
 };
+// The squares of the pieces of `Kinds` (bit k for kind k) among one colour's sets.
+template <unsigned Kinds, class Bits>
+[[gnu::always_inline]] inline Bits piecesOfKinds(const Bits* pieces) {
+  Bits set = 0;
+  forEachKind<Kinds>([&](auto kind) { set |= pieces[decltype(kind)::value]; });
+  return set;
+}
 template <int W>
 [[gnu::always_inline]] inline AttackerKinds<W> attackerKinds(const Position<W>& pos, int colour) {
   const SquareBits<W>* const pieces = pos.pieces + pieceSetOf(colour, EMPTY);
-  return {pieces[KNIGHT] | pieces[ARCHBISHOP] | pieces[CHANCELLOR], pieces[BISHOP] | pieces[ARCHBISHOP] | pieces[QUEEN],
-          pieces[ROOK] | pieces[CHANCELLOR] | pieces[QUEEN]};
+  return {piecesOfKinds<LEAP_ATTACKERS>(pieces), piecesOfKinds<DIAGONAL_ATTACKERS>(pieces),
+          piecesOfKinds<LINE_ATTACKERS>(pieces)};
 }
 
 // The pieces of both colours but the kings that attack `square` over `occupied` (a piece

@@ -341,12 +341,7 @@ int generateByKind(Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
       noteMover(p, start);
     });
   };
-  addKind(std::integral_constant<int, KNIGHT>{});
-  addKind(std::integral_constant<int, BISHOP>{});
-  addKind(std::integral_constant<int, ROOK>{});
-  addKind(std::integral_constant<int, ARCHBISHOP>{});
-  addKind(std::integral_constant<int, CHANCELLOR>{});
-  addKind(std::integral_constant<int, QUEEN>{});
+  forEachKind<ATTACK_MOVERS>(addKind);
   facts.plainCount = int(o - out);
   forEachSquare<W>(special, [&](int p) {
     makeRoom(PAWN);

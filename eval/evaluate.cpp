@@ -51,16 +51,10 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
         d += award * squareCount<W>(reach & ~all);
     });
   };
-  const auto bothColours = [&](auto kind) {
+  forEachKind<ATTACK_MOVERS>([&](auto kind) {
     mobility(std::integral_constant<int, WHITE>{}, kind);
     mobility(std::integral_constant<int, BLACK>{}, kind);
-  };
-  bothColours(std::integral_constant<int, KNIGHT>{});
-  bothColours(std::integral_constant<int, BISHOP>{});
-  bothColours(std::integral_constant<int, ROOK>{});
-  bothColours(std::integral_constant<int, ARCHBISHOP>{});
-  bothColours(std::integral_constant<int, CHANCELLOR>{});
-  bothColours(std::integral_constant<int, QUEEN>{});
+  });
   return pos.sideToMove == WHITE ? d : -d;
 }
 
