@@ -147,7 +147,7 @@ inline constexpr EnemySliderLines ENEMY_SLIDER_LINES{};
 
 // Whether the first piece on the ray from `square` in `direction`, over `occupied`, is a
 // slider of the side opposite to `side` that moves along it. The piece is read from the board,
-// which a board-only make keeps up to date (see MakeScope).
+// which a board-only make keeps up to date (see board/leafcount.h).
 template <int W>
 inline bool rayAttacks(const Position<W>& pos, SquareBits<W> occupied, int square, int direction, int side) {
   // The walk stops on `square` itself only when the ray holds no piece: then it answers no.

@@ -5,6 +5,7 @@
 
 #include "board/attacks.h"
 #include "board/geometry.h"
+#include "board/leafcount.h"
 #include "board/movetables.h"
 
 namespace tessark {

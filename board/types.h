@@ -162,8 +162,15 @@ struct Board {
   static constexpr int to(Move m) { return int((m >> squareBits) & squareMask); }
   static constexpr int promotion(Move m) { return int((m >> promotionShift) & 15); }
   static constexpr uint32_t flags(Move m) { return (m >> flagShift) & 15; }
-  // Quiet: no promotion and no flag.
-  static constexpr bool isQuiet(Move m) { return ((m >> promotionShift) & 0xFF) == 0; }
+  // The classes of moves, one word each. A special move promotes, takes en passant or
+  // castles. A plain move is any other: one piece from `from` to `to`, taking what stands
+  // there if anything. A quiet move is a plain move that takes nothing. (The good-capture
+  // flag is move ordering's mark and decides no class.)
+  static constexpr Move SPECIAL = Move(15) << promotionShift | Move(FLAG_EN_PASSANT | FLAG_CASTLE) << flagShift;
+  static constexpr Move CAPTURE = Move(FLAG_CAPTURE) << flagShift;
+  static constexpr bool isSpecial(Move m) { return (m & SPECIAL) != 0; }
+  static constexpr bool isPlain(Move m) { return (m & SPECIAL) == 0; }
+  static constexpr bool isQuiet(Move m) { return (m & (SPECIAL | CAPTURE)) == 0; }
 };
 
 }  // namespace tessark
