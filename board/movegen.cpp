@@ -1,6 +1,7 @@
 #include "board/movegen.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "board/attacks.h"
@@ -52,7 +53,7 @@ Move* addPromotions(Move* o, int from, int to, uint32_t flags) {
 template <int W>
 struct CastlingFiles {
   int emptyLo, emptyHi, safeLo, safeHi;
-  CastlingFiles(int kx, int kt) {
+  constexpr CastlingFiles(int kx, int kt) {
     if (kt < kx)
       emptyLo = 1, emptyHi = kx - 1, safeLo = kt, safeHi = kx - 1;
     else
@@ -60,13 +61,21 @@ struct CastlingFiles {
   }
 };
 
-template <int W>
-inline bool castlingPathEmpty(const Position<W>& pos, int k, int kt) {
+// The squares between side s's king on its start square and the rook corner on the side of
+// target file kt.
+template <int W, int s, int kt>
+inline constexpr SquareBits<W> CASTLING_PATH = [] {
   using Bits = SquareBits<W>;
-  const int kx = geometry<W>.squareCoords[k].file;
-  const CastlingFiles<W> files(kx, kt);
-  const Bits between = ((Bits(1) << (files.emptyHi + 1)) - (Bits(1) << files.emptyLo)) << (k - kx);
-  return ((pos.occupied[WHITE] | pos.occupied[BLACK]) & between) == 0;
+  const CastlingFiles<W> files(KING_START_FILE<W>, kt);
+  const int rowBase = s == WHITE ? 7 * W : 0;
+  return ((Bits(1) << (files.emptyHi + 1)) - (Bits(1) << files.emptyLo)) << rowBase;
+}();
+
+template <int W, int s, int kt>
+inline bool castlingPathEmpty(const Position<W>& pos, int k) {
+  assert(k == (s == WHITE ? 7 * W : 0) + KING_START_FILE<W>);
+  (void)k;
+  return ((pos.occupied[WHITE] | pos.occupied[BLACK]) & CASTLING_PATH<W, s, kt>) == 0;
 }
 
 // Appends the castling move once its path is known to be empty and none of the squares the
@@ -91,8 +100,9 @@ inline Move* addCastlingMoves(Position<W>& pos, Move* o) {
   if (rights == 0) return o;
   const int k = pos.kingSquare[s];
   if (pos.board[k] != makeCode(s, KING) || sideToMoveInCheck(pos)) return o;
-  if ((rights & 1) && castlingPathEmpty(pos, k, W - 2)) o = addCastlingMove<W, s>(pos, o, k, W - 2);
-  if ((rights & 2) && castlingPathEmpty(pos, k, 2)) o = addCastlingMove<W, s>(pos, o, k, 2);
+  // Rights that stand keep the king on its start square.
+  if ((rights & 1) && castlingPathEmpty<W, s, W - 2>(pos, k)) o = addCastlingMove<W, s>(pos, o, k, W - 2);
+  if ((rights & 2) && castlingPathEmpty<W, s, 2>(pos, k)) o = addCastlingMove<W, s>(pos, o, k, 2);
   return o;
 }
 
@@ -320,7 +330,7 @@ int generateByKind(Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
       o = out;
   };
   const auto noteMover = [&](int p, const Move* start) {
-    if constexpr (noteFacts) movers |= Bits(o != start) << pos.pieceIndex[p];
+    if constexpr (noteFacts) movers |= o != start ? squareBit<W>(pos.pieceIndex[p]) : Bits(0);
   };
 
   const Bits pawns = pieces[PAWN];
