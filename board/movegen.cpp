@@ -237,14 +237,17 @@ int generateInListOrder(Position<W>& pos, Move* out) {
 // Generation kind by kind.
 
 // The moves of side s's piece on p to the squares of `targets` that no own piece stands on:
-// a capture where an enemy piece stands, else (with capturesOnly, none) a quiet move.
+// the captures where enemy pieces stand, then (without capturesOnly) the quiet moves to the
+// empty squares, each from the set it takes, so that no square's piece is read.
 template <int W, int s, bool capturesOnly>
 inline Move* addTargetMoves(const Position<W>& pos, int p, SquareBits<W> targets, Move* o) {
   if constexpr (capturesOnly) {
     forEachSquare<W>(targets & pos.occupied[1 - s], [&](int t) { *o++ = Board<W>::compose(p, t, 0, FLAG_CAPTURE); });
   } else {
-    forEachSquare<W>(targets & ~pos.occupied[s],
-                     [&](int t) { *o++ = Board<W>::compose(p, t, 0, FLAG_CAPTURE * (pos.board[t] != 0)); });
+    const Move from = Board<W>::compose(p, 0);
+    forEachSquare<W>(targets & pos.occupied[1 - s], [&](int t) { *o++ = Board<W>::compose(p, t, 0, FLAG_CAPTURE); });
+    forEachSquare<W>(targets & ~(pos.occupied[WHITE] | pos.occupied[BLACK]),
+                     [&](int t) { *o++ = from | Move(t) << Board<W>::squareBits; });
   }
   return o;
 }
