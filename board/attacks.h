@@ -3,8 +3,8 @@
 // (isAttacked). Move generation, the check tests of make and of the search, the exchange
 // evaluation and mobility all ask here, and only here is it known how a slider's squares are
 // found: from the multiplication tables (sliderattacks.h), where one multiplication (two on
-// the 10-wide board, whose sets are two words) and one read give a group of a slider's
-// rays, and for a single ray from a mask and a bit scan (firstStop). Both stay free of
+// the 10-wide board, whose sets are two words) and one read give a slider's four diagonal
+// or four line rays, and for a single ray from a mask and a bit scan (firstStop). Both stay free of
 // branches that would depend on where a ray ends.
 //
 // Attacks are symmetric: a piece on t attacks q along a ray or a leap exactly when a piece of
@@ -66,14 +66,7 @@ inline SquareBits<W> attacksAlong(int square, int direction, SquareBits<W> occup
 // (First 4).
 template <int W, int First>
 inline SquareBits<W> slidingAttacks(int square, SquareBits<W> occupied) {
-  const SliderLookup<W>* const lookups = attackTables<W>.of[square];
-  if constexpr (First == 0) {
-    return sliderAttacks(lookups[0], occupied);
-  } else {
-    SquareBits<W> set = 0;
-    for (int group = 1; group < SLIDER_GROUP_COUNT<W>; ++group) set |= sliderAttacks(lookups[group], occupied);
-    return set;
-  }
+  return sliderAttacks(attackTables<W>.of[square][First / 4], occupied);
 }
 template <int W>
 inline SquareBits<W> diagonalAttacks(int square, SquareBits<W> occupied) {

@@ -6,9 +6,7 @@
 // different attacks meeting. A set of two words (the 10-wide board) has a constant for each
 // word, and the two products are combined by exclusive or before their top bits are taken.
 //
-// The groups: on the 8-wide board the four diagonals and the four lines, one lookup each;
-// on the 10-wide board the diagonals, the file and the rank, since one table for the four
-// lines of a square would want up to 2^14 entries of 16 bytes. Only the attack layer
+// The groups, on both boards: the four diagonals, and the four lines. Only the attack layer
 // (attacks.h) reads them.
 #pragma once
 
@@ -19,13 +17,8 @@
 
 namespace tessark {
 
-// The directions of each group, bit d for direction d (see LINE_DX): the diagonals first.
-template <int W>
-inline constexpr unsigned SLIDER_GROUPS[] = {0x0F, 0xF0};
-template <>
-inline constexpr unsigned SLIDER_GROUPS<10>[] = {0x0F, 0x30, 0xC0};
-template <int W>
-constexpr int SLIDER_GROUP_COUNT = int(sizeof SLIDER_GROUPS<W> / sizeof SLIDER_GROUPS<W>[0]);
+// The directions of each group, bit d for direction d (see LINE_DX): the diagonals, the lines.
+constexpr unsigned SLIDER_GROUPS[2] = {0x0F, 0xF0};
 
 template <int W>
 struct SliderLookup {
@@ -38,7 +31,7 @@ struct SliderLookup {
 
 template <int W>
 struct AttackTables {
-  SliderLookup<W> of[Board<W>::N][SLIDER_GROUP_COUNT<W>];  // by square, then group
+  SliderLookup<W> of[Board<W>::N][2];  // by square, then group
 };
 template <int W>
 inline AttackTables<W> attackTables;

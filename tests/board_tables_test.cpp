@@ -312,20 +312,15 @@ SquareBits<W> walkedAttacks(int square, unsigned group, SquareBits<W> occupied, 
 
 // Every pattern of pieces on the squares that can block indexes the entry of its own
 // attacks: a multiplier that let two patterns with different attacks share an entry would
-// show here. Pieces elsewhere must change nothing. The groups together are the diagonals
-// and the lines.
+// show here. Pieces elsewhere must change nothing.
 template <int W>
 void expectSliderTablesMatchAWalk() {
   using Bits = SquareBits<W>;
-  unsigned all = 0;
-  for (const unsigned group : SLIDER_GROUPS<W>) all |= group;
-  EXPECT_EQ(SLIDER_GROUPS<W>[0], 0x0Fu);
-  EXPECT_EQ(all, 0xFFu);
   Bits scatter = 0;  // pieces all over the board
   for (int q = 0; q < Board<W>::N; q += 3) scatter |= squareBit<W>(q);
   for (int square = 0; square < Board<W>::N; ++square)
-    for (int group = 0; group < SLIDER_GROUP_COUNT<W>; ++group) {
-      const unsigned directions = SLIDER_GROUPS<W>[group];
+    for (int group = 0; group < 2; ++group) {
+      const unsigned directions = SLIDER_GROUPS[group];
       const SliderLookup<W>& lookup = attackTables<W>.of[square][group];
       ASSERT_TRUE(lookup.mask == walkedAttacks<W>(square, directions, 0, true)) << W << " " << square;
       Bits occupied = 0;

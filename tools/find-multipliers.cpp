@@ -1,10 +1,9 @@
 // Finds the multipliers of the slider attack tables (board/sliderattacks.cpp) and prints
 // them as the arrays that file holds. For each board width, each square and each group of
-// rays the tables look up at once (on the 8-wide board the diagonals, then the files and
-// ranks together; on the 10-wide board the diagonals, the file and the rank), it draws sparse
-// random numbers from a fixed generator until one maps every pattern of blockers onto an
-// index of the square's table where no pattern with other attacks lands; the same run prints
-// the same numbers. On the 10-wide board a set of squares takes two 64-bit words, and the
+// rays the tables look up at once (the diagonals, then the file and the rank together), it
+// draws sparse random numbers from a fixed generator until one maps every pattern of
+// blockers onto an index of the square's table where no pattern with other attacks lands;
+// the same run prints the same numbers. On the 10-wide board a set of squares takes two 64-bit words, and the
 // index comes from both: each masked word times a number of its own, the products combined
 // by exclusive or.
 //
@@ -130,7 +129,6 @@ int main() {
   print(8, "DIAGONAL", 0x0F);
   print(8, "LINE", 0xF0);
   print(10, "DIAGONAL", 0x0F);
-  print(10, "FILE", 0x30);
-  print(10, "RANK", 0xC0);
+  print(10, "LINE", 0xF0);
   return 0;
 }
