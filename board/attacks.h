@@ -4,7 +4,7 @@
 // evaluation and mobility all ask here, and only here is it known how a slider's squares are
 // found: from the multiplication tables (sliderattacks.h), where one multiplication (two on
 // the 10-wide board, whose sets are two words) and one read give a slider's four diagonal
-// or four line rays, and for a single ray from a mask and a bit scan (firstStop). Both stay free of
+// or four line rays, and for a single ray from a mask and a bit scan (firstStopAlong). Both stay free of
 // branches that would depend on where a ray ends.
 //
 // Attacks are symmetric: a piece on t attacks q along a ray or a leap exactly when a piece of
@@ -23,21 +23,11 @@
 
 namespace tessark {
 
-// Where a walk from `square` in direction D over the squares of `occupied` stops: at the
+// Where a walk from `square` in `direction` over the squares of `occupied` stops: at the
 // first of them on the ray, else on the farthest square of `stop`'s ray (pass the
 // geometry's ray set of `square`, or of a square behind it on the same ray). When `square`
-// is that farthest square, or the ray is empty, the walk stops on `square` itself. No
-// branch decides where.
-template <int W, int D>
-inline int firstStop(SquareBits<W> occupied, int square, const RaySet<W>& stop) {
-  const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][D].squares) | stop.last;
-  if constexpr (RAY_ASCENDS[D])
-    return lowestSquare<W>(stops);
-  else
-    return highestSquare<W>(stops);
-}
-
-// firstStop for a direction known only when running: both scans, one of them picked.
+// is that farthest square, or the ray is empty, the walk stops on `square` itself. Both
+// scans are made and one of them picked: no branch decides where.
 template <int W>
 inline int firstStopAlong(SquareBits<W> occupied, int square, int direction, const RaySet<W>& stop) {
   const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][direction].squares) | stop.last;

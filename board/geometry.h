@@ -49,7 +49,7 @@ struct BoardGeometry {
   int8_t lineDirection[N][N];
   // The same as one bit, 1 << direction, and 0 when a and b share no line or are equal.
   uint8_t lineBit[N][N];
-  // The squares of each direction's ray from a square (see firstStop).
+  // The squares of each direction's ray from a square (see firstStopAlong).
   RaySet<W> raySets[N][8];
   PawnSteps pawnSteps[2][N];  // by colour, then square
   // By colour, the squares from which a pawn of that colour attacks a square.
