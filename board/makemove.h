@@ -38,8 +38,8 @@ struct UndoRecord {
   // Position::occupied before the move, as bytes: room for the sets of the widest board.
   alignas(16) unsigned char occupied[2 * sizeof(SquareBits<10>)];
   // A move of a piece other than the king made on make's short path (a quiet move, or with
-  // a board-only make, see board/leafcount.h, any plain move): changes[0] is (from, piece) and changes[1] is (to,
-  // what it held), which unmakeMove restores with one slot replacement.
+  // a board-only make, see board/leafcount.h, any plain move): changes[0] is (from, piece)
+  // and changes[1] is (to, what it held), which unmake restores with one slot replacement.
   bool shortUnmake;
 };
 
