@@ -24,7 +24,7 @@ void initTablesOfWidth() {
   initZobristKeys<W>();
   initBoardGeometry<W>();
   buildMoveTables<W>();
-  if constexpr (W == 8) buildSliderAttacks();
+  buildSliderAttacks<W>();
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 // (attacksFrom), the pieces that attack a square (attackersTo), and the attack test
 // (isAttacked). Move generation, the check tests of make and of the search, the exchange
 // evaluation and mobility all ask here, and only here is it known how a slider's squares are
-// found. On the 64-square board they come from the multiplication tables (sliderattacks.h):
-// one multiplication and one read give all four rays of a slider. The 80-square board, whose
-// sets are two words, takes each line through the square with one subtraction (lineThrough)
-// once a test has found the slider not hemmed in, and a single ray with a mask and a bit scan
-// (firstStop): both stay free of branches that would depend on where a ray ends.
+// found: from the multiplication tables (sliderattacks.h), where one multiplication (two on
+// the 10-wide board, whose sets are two words) and one read give a slider's four diagonal
+// or four line rays, and for a single ray from a mask and a bit scan (firstStopAlong). Both stay free of
+// branches that would depend on where a ray ends.
 //
 // Attacks are symmetric: a piece on t attacks q along a ray or a leap exactly when a piece of
 // the same kind on q would attack t. The tests therefore look outwards from the attacked
@@ -24,21 +23,11 @@
 
 namespace tessark {
 
-// Where a walk from `square` in direction D over the squares of `occupied` stops: at the
+// Where a walk from `square` in `direction` over the squares of `occupied` stops: at the
 // first of them on the ray, else on the farthest square of `stop`'s ray (pass the
 // geometry's ray set of `square`, or of a square behind it on the same ray). When `square`
-// is that farthest square, or the ray is empty, the walk stops on `square` itself. No
-// branch decides where.
-template <int W, int D>
-inline int firstStop(SquareBits<W> occupied, int square, const RaySet<W>& stop) {
-  const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][D].squares) | stop.last;
-  if constexpr (RAY_ASCENDS[D])
-    return lowestSquare<W>(stops);
-  else
-    return highestSquare<W>(stops);
-}
-
-// firstStop for a direction known only when running: both scans, one of them picked.
+// is that farthest square, or the ray is empty, the walk stops on `square` itself. Both
+// scans are made and one of them picked: no branch decides where.
 template <int W>
 inline int firstStopAlong(SquareBits<W> occupied, int square, int direction, const RaySet<W>& stop) {
   const SquareBits<W> stops = (occupied & geometry<W>.raySets[square][direction].squares) | stop.last;
@@ -54,11 +43,6 @@ inline void forEachDirection(F&& f) {
   (std::make_integer_sequence<int, Count>{});
 }
 
-// Whether the board's slider attacks come from the multiplication tables, which exist for
-// one-word square sets; otherwise from a bit scan per ray.
-template <int W>
-constexpr bool SLIDER_TABLES = Board<W>::N <= 64;
-
 // The squares attacked from `square` along one ray: the ray up to and with its first occupied
 // square.
 template <int W>
@@ -68,36 +52,11 @@ inline SquareBits<W> attacksAlong(int square, int direction, SquareBits<W> occup
          ~geometry<W>.raySets[firstStopAlong<W>(occupied, square, direction, rays[direction])][direction].squares;
 }
 
-// The squares attacked from `square` along the line of two opposite rays, Up the one whose
-// squares are above `square`, Down the other: the squares from the nearest piece below to
-// the nearest piece above, found by one subtraction. Taking the nearest piece below (or bit
-// 0 when there is none) from the pieces above flips every bit from it up to the nearest
-// piece above, and no others; the line's squares among them are the attacks.
-template <int W, int Up, int Down>
-inline SquareBits<W> lineThrough(int square, SquareBits<W> occupied) {
-  static_assert(RAY_ASCENDS[Up] && !RAY_ASCENDS[Down]);
-  const RaySet<W>* const rays = geometry<W>.raySets[square];
-  const SquareBits<W> above = occupied & rays[Up].squares;
-  const SquareBits<W> below = squareBit<W>(highestSquare<W>((occupied & rays[Down].squares) | 1));
-  return (rays[Up].squares | rays[Down].squares) & (above ^ (above - below));
-}
-
 // The squares attacked from `square` along the four diagonals (First 0) or the four lines
 // (First 4).
 template <int W, int First>
 inline SquareBits<W> slidingAttacks(int square, SquareBits<W> occupied) {
-  if constexpr (SLIDER_TABLES<W>) {
-    return sliderAttacks(First == 0 ? attackTables.diagonal[square] : attackTables.line[square], occupied);
-  } else {
-    // A slider hemmed in on all its rays, as most are in the opening, reaches its neighbours
-    // on them only: one test spares the four scans.
-    const SquareBits<W> near = geometry<W>.nearSquares[First / 4][square];
-    if ((near & ~occupied) == 0) return near;
-    if constexpr (First == 0)
-      return lineThrough<W, 0, 3>(square, occupied) | lineThrough<W, 2, 1>(square, occupied);
-    else
-      return lineThrough<W, 4, 5>(square, occupied) | lineThrough<W, 7, 6>(square, occupied);
-  }
+  return sliderAttacks(attackTables<W>.of[square][First / 4], occupied);
 }
 template <int W>
 inline SquareBits<W> diagonalAttacks(int square, SquareBits<W> occupied) {
@@ -127,11 +86,18 @@ template <int W>
 struct AttackerKinds {
   SquareBits<W> leapers, diagonal, line;
 };
+// The squares of the pieces of `Kinds` (bit k for kind k) among one colour's sets.
+template <unsigned Kinds, class Bits>
+[[gnu::always_inline]] inline Bits piecesOfKinds(const Bits* pieces) {
+  Bits set = 0;
+  forEachKind<Kinds>([&](auto kind) { set |= pieces[decltype(kind)::value]; });
+  return set;
+}
 template <int W>
 [[gnu::always_inline]] inline AttackerKinds<W> attackerKinds(const Position<W>& pos, int colour) {
   const SquareBits<W>* const pieces = pos.pieces + pieceSetOf(colour, EMPTY);
-  return {pieces[KNIGHT] | pieces[ARCHBISHOP] | pieces[CHANCELLOR], pieces[BISHOP] | pieces[ARCHBISHOP] | pieces[QUEEN],
-          pieces[ROOK] | pieces[CHANCELLOR] | pieces[QUEEN]};
+  return {piecesOfKinds<LEAP_ATTACKERS>(pieces), piecesOfKinds<DIAGONAL_ATTACKERS>(pieces),
+          piecesOfKinds<LINE_ATTACKERS>(pieces)};
 }
 
 // The pieces of both colours but the kings that attack `square` over `occupied` (a piece
@@ -164,7 +130,7 @@ inline constexpr EnemySliderLines ENEMY_SLIDER_LINES{};
 
 // Whether the first piece on the ray from `square` in `direction`, over `occupied`, is a
 // slider of the side opposite to `side` that moves along it. The piece is read from the board,
-// which a board-only make keeps up to date (see MakeScope).
+// which a board-only make keeps up to date (see board/leafcount.h).
 template <int W>
 inline bool rayAttacks(const Position<W>& pos, SquareBits<W> occupied, int square, int direction, int side) {
   // The walk stops on `square` itself only when the ray holds no piece: then it answers no.
@@ -177,12 +143,10 @@ inline bool rayAttacks(const Position<W>& pos, SquareBits<W> occupied, int squar
 // board (between a board-only make and its unmake) passes the occupied squares as the board
 // stands and the squares the move changed as `gone`, none of which holds an enemy piece any
 // more. The cheapest tests come first: the enemy king from its square, then pawns and
-// leapers from the sets. `rays` limits the sliders to the directions of its bits (bit d for
-// direction d), for a caller that knows no slider can come from the others; a scan per ray
-// looks only at those, the tables look at all of them at once and give the same answer.
+// leapers from the sets, then the sliders from the tables.
 template <int W>
 [[gnu::always_inline]] inline bool isAttacked(int q, const Position<W>& pos, int side, SquareBits<W> occupied,
-                                              SquareBits<W> gone = 0, unsigned rays = 0xFF) {
+                                              SquareBits<W> gone = 0) {
   const BoardGeometry<W>& g = geometry<W>;
   const int enemy = 1 - side;
   if (g.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
@@ -191,14 +155,8 @@ template <int W>
        (g.pawnAttackers[enemy][q] & pos.pieces[pieceSetOf(enemy, PAWN)])) &
       ~gone)
     return true;
-  if constexpr (SLIDER_TABLES<W>) {
-    return (((diagonalAttacks<W>(q, occupied) & attackers.diagonal) | (lineAttacks<W>(q, occupied) & attackers.line)) &
-            ~gone) != 0;
-  } else {
-    for (unsigned m = rays; m != 0; m &= m - 1)
-      if (rayAttacks(pos, occupied, q, std::countr_zero(m), side)) return true;
-    return false;
-  }
+  return (((diagonalAttacks<W>(q, occupied) & attackers.diagonal) | (lineAttacks<W>(q, occupied) & attackers.line)) &
+          ~gone) != 0;
 }
 
 // The attack test on a position whose sets describe its board.
@@ -223,26 +181,12 @@ inline int16_t sliderLines(const Position<W>& pos) {
 }
 
 // Whether the side to move is in check, noted in the position (checkState) until a move
-// changes it, so that the test runs once per position however often it is asked. After
-// a move made from a position where the side to move was not in check, whatever attacks its
-// king now stands on a square the move changed or looks through one: the pieces that arrived
-// may attack it, and a line through a square that was left may have opened onto it, so only
-// those lines are looked at. Otherwise, when the slider lines are known, only their rays can
-// hold a checking slider.
+// changes it, so that the test runs once per position however often it is asked.
 template <int W>
 inline bool sideToMoveInCheck(Position<W>& pos) {
   if (pos.checkState == CHECK_UNKNOWN) {
-    const int side = pos.sideToMove, king = pos.kingSquare[side];
-    unsigned rays = uint16_t(pos.sliderLines) & 0xFFu;  // SLIDER_LINES_UNKNOWN has every bit set
-    if (pos.checkMove != 0 && king >= 0) {
-      int changed[4];
-      const int count = changedSquares<W>(pos.checkMove, changed);
-      rays = 0;
-      for (int i = 0; i < count; ++i) rays |= geometry<W>.lineBit[king][changed[i]];
-    }
-    const SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
-    const bool attacked = isAttacked(king, pos, side, occupied, SquareBits<W>(0), rays);
-    assert(attacked == isAttacked(king, pos, side));
+    const int side = pos.sideToMove;
+    const bool attacked = isAttacked(pos.kingSquare[side], pos, side);
     pos.checkState = int8_t(attacked);
   }
   return pos.checkState != 0;

@@ -22,15 +22,12 @@ void initBoardGeometry() {
     g.kingTargets[a] = 0;
     for (int b = 0; b < N; ++b)
       if (b != a && g.kingAdjacent[a][b]) g.kingTargets[a] |= squareBit<W>(b);
-    g.nearSquares[0][a] = g.nearSquares[1][a] = 0;
     for (int d = 0; d < 8; ++d) g.raySets[a][d] = {0, squareBit<W>(a)};
   }
   for (int a = 0; a < N; ++a)
     for (int d = 0; d < 8; ++d) {
-      int length = 0;
       for (int x = g.squareCoords[a].file + LINE_DX[d], y = g.squareCoords[a].row + LINE_DY[d];
            x >= 0 && x < W && y >= 0 && y < 8; x += LINE_DX[d], y += LINE_DY[d]) {
-        if (length++ == 0) g.nearSquares[d / 4][a] |= squareBit<W>(x + W * y);
         g.raySets[a][d].squares |= squareBit<W>(x + W * y);
         g.raySets[a][d].last = squareBit<W>(x + W * y);
         g.lineDirection[a][x + W * y] = int8_t(d);

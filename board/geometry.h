@@ -44,14 +44,12 @@ struct BoardGeometry {
   uint8_t kingAdjacent[N][N];
   // The squares a king on a square attacks: the adjacent ones but the square itself.
   SquareBits<W> kingTargets[N];
-  // The same squares on the square's diagonals (entry 0) and on its lines (entry 1).
-  SquareBits<W> nearSquares[2][N];
   // The direction (0-3 diagonal, 4-7 orthogonal) from a to b when they share a line,
   // NO_LINE otherwise, SAME_SQUARE for a == b.
   int8_t lineDirection[N][N];
   // The same as one bit, 1 << direction, and 0 when a and b share no line or are equal.
   uint8_t lineBit[N][N];
-  // The squares of each direction's ray from a square (see firstStop).
+  // The squares of each direction's ray from a square (see firstStopAlong).
   RaySet<W> raySets[N][8];
   PawnSteps pawnSteps[2][N];  // by colour, then square
   // By colour, the squares from which a pawn of that colour attacks a square.
@@ -84,25 +82,6 @@ inline CastlingRookSquares castlingRookSquares(int kingTo) {
 template <int W>
 inline int enPassantVictimSquare(int from, int to) {
   return from - geometry<W>.squareCoords[from].file + geometry<W>.squareCoords[to].file;
-}
-
-// The squares a move changes: from and to, and the pawn taken en passant or the rook's two
-// squares of castling. Returns their number.
-template <int W>
-inline int changedSquares(Move move, int (&squares)[4]) {
-  using B = Board<W>;
-  const int from = B::from(move), to = B::to(move);
-  squares[0] = from, squares[1] = to;
-  if (B::flags(move) & FLAG_EN_PASSANT) {
-    squares[2] = enPassantVictimSquare<W>(from, to);
-    return 3;
-  }
-  if (B::flags(move) & FLAG_CASTLE) {
-    const CastlingRookSquares rook = castlingRookSquares<W>(to);
-    squares[2] = rook.from, squares[3] = rook.to;
-    return 4;
-  }
-  return 2;
 }
 
 template <int W>

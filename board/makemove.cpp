@@ -7,11 +7,17 @@
 
 #include "board/attacks.h"
 #include "board/geometry.h"
+#include "board/leafcount.h"
 #include "board/zobrist.h"
 
 namespace tessark {
 
 namespace {
+
+// How much of the position a make keeps up to date. FULL: all of it (makeMove). BOARD: the
+// board and the king squares (makeOnBoardAs, see board/leafcount.h). Unmake with the same
+// scope has only as much to restore.
+enum class MakeScope { FULL, BOARD };
 
 inline void record(UndoRecord& undo, int square, PieceCode oldCode) {
   undo.changes[undo.changeCount++] = {square, oldCode};
@@ -24,7 +30,7 @@ inline void tickClock(uint8_t& clock) {
 }
 
 // The node facts of a position whose board has just changed: nothing known yet.
-constexpr NodeFacts NODE_FACTS_UNKNOWN = {CHECK_UNKNOWN, 0, SLIDER_LINES_UNKNOWN, 0};
+constexpr NodeFacts NODE_FACTS_UNKNOWN = {CHECK_UNKNOWN, 0, SLIDER_LINES_UNKNOWN};
 
 // The bases of the position, as the parts that are copied whole.
 template <int W>
@@ -98,8 +104,8 @@ inline bool leavesKingAttacked(const Position<W>& pos, const UndoRecord& undo, i
 // What a make keeps up to date besides the board, the king squares and the undo record's
 // changes, which every scope writes: with scope FULL the hash, the square sets, the piece
 // list, the material sums, the castling rights, the clock and the en-passant square; with
-// scope BOARD none of it (see MakeScope), and every member below is then empty. makeMove
-// and unmakeMove call them beside their board writes, so these members are all the scopes
+// scope BOARD none of it (see MakeScope), and every member below is then empty. makeIn
+// and unmakeIn call them beside their board writes, so these members are all the scopes
 // differ in. Keeper holds what does not depend on the side that moves, and all that unmake
 // needs; SideKeeper adds the rest of make's.
 template <int W, MakeScope M>
@@ -138,9 +144,9 @@ struct Keeper {
       std::memcpy(pos.occupied, undo.occupied, sizeof pos.occupied);
     }
   }
-  // Unmake of a quiet move of piece p from `from` to `to`: replayed backwards, its changes
-  // would append `from` and remove `to`, which leaves `from` in the slot `to` had, so
-  // `from` takes that slot directly.
+  // Unmake of a short-path move of piece p from `from` to `to`: replayed backwards, a full
+  // make's changes (a quiet move's) would append `from` and remove `to`, which leaves `from`
+  // in the slot `to` had, so `from` takes that slot directly.
   [[gnu::always_inline]] void movedBack(int from, PieceCode p, int to) {
     if constexpr (KEEPS) {
       const int slot = pos.pieceIndex[to];
@@ -149,10 +155,10 @@ struct Keeper {
       pos.pieces[pieceSetOf(p)] ^= squareBit<W>(from) | squareBit<W>(to);
     }
   }
-  // What the target of a quiet move held before it, given the code the record holds: nothing
-  // after a full make, whose quiet moves capture nothing; after a board-only make, the
-  // record's code, which may be a plain capture's victim.
-  [[gnu::always_inline]] PieceCode quietTargetBefore(PieceCode recorded) const {
+  // What the target of a short-path move held before it, given the code the record holds:
+  // nothing after a full make, whose short path takes quiet moves only; after a board-only
+  // make, the record's code, which may be a plain capture's victim.
+  [[gnu::always_inline]] PieceCode shortPathTargetBefore(PieceCode recorded) const {
     return KEEPS ? PieceCode(0) : recorded;
   }
   // Unmake of one recorded change, before the board takes it back: `square` goes back to
@@ -185,12 +191,11 @@ struct SideKeeper : Keeper<W, M> {
   // The new position: nothing known about it yet but that the mover will not stand in check
   // once the move is accepted; the other side to move; no en-passant square; the rights a
   // rook leaving its corner takes along.
-  [[gnu::always_inline]] void begin(UndoRecord& undo, Move move, int kind, int from) {
+  [[gnu::always_inline]] void begin(UndoRecord& undo, int kind, int from) {
     if constexpr (KEEPS) {
       copyPart(undo.facts, nodeFactsOf(pos));
       copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
       pos.opponentSafe = 1;
-      if (undo.facts.opponentSafe) pos.checkMove = move;
       pos.sideToMove = uint8_t(S ^ 1);
       clearEnPassant(pos, hash);
       if (kind == ROOK && pos.castlingRights[S] != 0) [[unlikely]]
@@ -259,7 +264,7 @@ struct SideKeeper : Keeper<W, M> {
 template <int W>
 bool pass(Position<W>& pos, UndoRecord& undo, uint64_t hash) {
   undo.changeCount = 0;
-  undo.quiet = false;
+  undo.shortUnmake = false;
   copyPart(undo.facts, nodeFactsOf(pos));
   copyPart(nodeFactsOf(pos), NODE_FACTS_UNKNOWN);
   if (undo.facts.opponentSafe) pos.checkState = 0;
@@ -272,13 +277,35 @@ bool pass(Position<W>& pos, UndoRecord& undo, uint64_t hash) {
   return true;
 }
 
-}  // namespace
+// Takes back a move made with the same scope.
+template <int W, MakeScope M>
+void unmakeIn(Position<W>& pos, const UndoRecord& undo) {
+  assert(undo.changeCount >= 0 && undo.changeCount <= 4);
+  Keeper<W, M> keep{pos};
+  keep.restore(undo);
+  const SquareChange* c = undo.changes;
+  if (undo.shortUnmake) {
+    // changes[0] is (from, piece), changes[1] (to, what it held).
+    keep.movedBack(c[0].square, c[0].oldCode, c[1].square);
+    pos.board[c[0].square] = c[0].oldCode;
+    pos.board[c[1].square] = keep.shortPathTargetBefore(c[1].oldCode);
+    assert(positionIsConsistent(pos));
+    return;
+  }
+  for (int i = 0; i < undo.changeCount; ++i) {
+    const int square = undo.changes[i].square;
+    const PieceCode old = undo.changes[i].oldCode;
+    keep.changedBack(square, old);
+    pos.board[square] = old;
+    if (kindOf(old) == KING) pos.kingSquare[colourOf(old)] = square;
+  }
+  assert(positionIsConsistent(pos));
+}
 
-// makeMove for side S to move, S known when compiling: the colour's rows, corners and
-// indices become constants. makeMove picks the instance. The scope M decides what is kept
-// besides the board (see Keeper).
+// A make for side S to move, S known when compiling: the colour's rows, corners and indices
+// become constants. The scope M decides what is kept besides the board (see Keeper).
 template <int W, int S, MakeScope M>
-bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
+bool makeIn(Position<W>& pos, Move move, UndoRecord& undo) {
   using B = Board<W>;
   assert(pos.sideToMove == S);
   constexpr bool keeps = Keeper<W, M>::KEEPS;
@@ -296,22 +323,21 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
   const int kind = kindOf(p);
   assert(p != 0 && colourOf(p) == S);  // the mover's own piece
   // The moves that change two squares and nothing the scope keeps besides them take the
-  // short path: every quiet move, and for a board-only make a plain capture too, whose
-  // victim then only goes back to its square on unmake. (The good-capture flag belongs to
-  // move ordering and changes nothing here.)
-  constexpr Move LONG_PATH =
-      Move(15) << B::promotionShift | Move((keeps ? FLAG_CAPTURE : 0) | FLAG_EN_PASSANT | FLAG_CASTLE) << B::flagShift;
-  const bool shortPath = (move & LONG_PATH) == 0;
-  // The cheap legality test: a non-king move without en passant or castling, made while the
-  // mover is not in check, can expose its king only along a line through the vacated square,
-  // and only when an enemy slider stands somewhere on that line. Decided before the board
-  // changes: every byte written to the board could alias the king square and the lines.
-  const bool plain = shortPath || (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0;
-  const bool cheap = kind != KING && plain && !sideToMoveInCheck(pos);
+  // short path: every quiet move, and for a board-only make every plain move, whose victim
+  // then only goes back to its square on unmake.
+  const bool shortPath = keeps ? B::isQuiet(move) : B::isPlain(move);
+  // The cheap legality test: a move of a piece other than the king that changes no square
+  // but its own two (no en passant, no castling), made while the mover is not in check, can
+  // expose its king only along a line through the vacated square, and only when an enemy
+  // slider stands somewhere on that line. Decided before the board changes: every byte
+  // written to the board could alias the king square and the lines. (A short-path move is
+  // one of them: saying so spares its test.)
+  const bool twoSquares = shortPath || (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) == 0;
+  const bool cheap = kind != KING && twoSquares && !sideToMoveInCheck(pos);
   if (cheap && pos.sliderLines == SLIDER_LINES_UNKNOWN) [[unlikely]]
     pos.sliderLines = sliderLines(pos);
   const bool cleared = cheap && (geometry<W>.lineBit[pos.kingSquare[S]][from] & pos.sliderLines) == 0;
-  keep.begin(undo, move, kind, from);
+  keep.begin(undo, kind, from);
   if (kind == KING) [[unlikely]] {
     keep.kingMoved();
     pos.kingSquare[S] = to;
@@ -324,7 +350,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     undo.changes[0] = {from, p};
     undo.changes[1] = {to, victim};
     undo.changeCount = 2;
-    undo.quiet = kind != KING;
+    undo.shortUnmake = kind != KING;
     keep.moved(p, from, p, to);
     keep.listRemove(from);
     keep.listAppend(to);
@@ -334,7 +360,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     const auto [rookFrom, rookTo] = castlingRookSquares<W>(to);
     const PieceCode rook = pos.board[rookFrom];
     undo.changeCount = 0;
-    undo.quiet = false;
+    undo.shortUnmake = false;
     record(undo, from, p);
     record(undo, to, 0);
     record(undo, rookFrom, rook);
@@ -364,7 +390,7 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     undo.changes[0] = {from, p};
     undo.changes[1] = {to, victim};
     undo.changeCount = 2;
-    undo.quiet = false;
+    undo.shortUnmake = false;
     keep.clockReset();
     if (B::flags(move) & FLAG_EN_PASSANT) {
       const int captured = enPassantVictimSquare<W>(from, to);
@@ -385,11 +411,19 @@ bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
     return true;
   }
   if (leavesKingAttacked<W, M>(pos, undo, S, to, cheap)) {
-    unmakeMove<W, M>(pos, undo);
+    unmakeIn<W, M>(pos, undo);
     return false;
   }
   assert(!keeps || positionIsConsistent(pos));
   return true;
+}
+
+}  // namespace
+
+// makeMove for side S to move; makeMove picks the instance.
+template <int W, int S>
+bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo) {
+  return makeIn<W, S, MakeScope::FULL>(pos, move, undo);
 }
 
 template <int W>
@@ -397,28 +431,19 @@ bool makeMove(Position<W>& pos, Move move, UndoRecord& undo) {
   return pos.sideToMove == WHITE ? makeMoveAs<W, WHITE>(pos, move, undo) : makeMoveAs<W, BLACK>(pos, move, undo);
 }
 
-template <int W, MakeScope M>
+template <int W>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo) {
-  assert(undo.changeCount >= 0 && undo.changeCount <= 4);
-  Keeper<W, M> keep{pos};
-  keep.restore(undo);
-  const SquareChange* c = undo.changes;
-  if (undo.quiet) {
-    // changes[0] is (from, piece), changes[1] (to, what it held).
-    keep.movedBack(c[0].square, c[0].oldCode, c[1].square);
-    pos.board[c[0].square] = c[0].oldCode;
-    pos.board[c[1].square] = keep.quietTargetBefore(c[1].oldCode);
-    assert(positionIsConsistent(pos));
-    return;
-  }
-  for (int i = 0; i < undo.changeCount; ++i) {
-    const int square = undo.changes[i].square;
-    const PieceCode old = undo.changes[i].oldCode;
-    keep.changedBack(square, old);
-    pos.board[square] = old;
-    if (kindOf(old) == KING) pos.kingSquare[colourOf(old)] = square;
-  }
-  assert(positionIsConsistent(pos));
+  unmakeIn<W, MakeScope::FULL>(pos, undo);
+}
+
+template <int W, int S>
+bool makeOnBoardAs(Position<W>& pos, Move move, UndoRecord& undo) {
+  return makeIn<W, S, MakeScope::BOARD>(pos, move, undo);
+}
+
+template <int W>
+void unmakeOnBoard(Position<W>& pos, const UndoRecord& undo) {
+  unmakeIn<W, MakeScope::BOARD>(pos, undo);
 }
 
 template <int W>
@@ -437,16 +462,16 @@ template bool makeMoveAs<8, WHITE>(Position<8>&, Move, UndoRecord&);
 template bool makeMoveAs<8, BLACK>(Position<8>&, Move, UndoRecord&);
 template bool makeMoveAs<10, WHITE>(Position<10>&, Move, UndoRecord&);
 template bool makeMoveAs<10, BLACK>(Position<10>&, Move, UndoRecord&);
-template bool makeMoveAs<8, WHITE, MakeScope::BOARD>(Position<8>&, Move, UndoRecord&);
-template bool makeMoveAs<8, BLACK, MakeScope::BOARD>(Position<8>&, Move, UndoRecord&);
-template bool makeMoveAs<10, WHITE, MakeScope::BOARD>(Position<10>&, Move, UndoRecord&);
-template bool makeMoveAs<10, BLACK, MakeScope::BOARD>(Position<10>&, Move, UndoRecord&);
+template bool makeOnBoardAs<8, WHITE>(Position<8>&, Move, UndoRecord&);
+template bool makeOnBoardAs<8, BLACK>(Position<8>&, Move, UndoRecord&);
+template bool makeOnBoardAs<10, WHITE>(Position<10>&, Move, UndoRecord&);
+template bool makeOnBoardAs<10, BLACK>(Position<10>&, Move, UndoRecord&);
 template bool makeMove<8>(Position<8>&, Move, UndoRecord&);
 template bool makeMove<10>(Position<10>&, Move, UndoRecord&);
 template void unmakeMove<8>(Position<8>&, const UndoRecord&);
 template void unmakeMove<10>(Position<10>&, const UndoRecord&);
-template void unmakeMove<8, MakeScope::BOARD>(Position<8>&, const UndoRecord&);
-template void unmakeMove<10, MakeScope::BOARD>(Position<10>&, const UndoRecord&);
+template void unmakeOnBoard<8>(Position<8>&, const UndoRecord&);
+template void unmakeOnBoard<10>(Position<10>&, const UndoRecord&);
 template bool isDraw<8>(const Position<8>&);
 template bool isDraw<10>(const Position<10>&);
 

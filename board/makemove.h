@@ -4,8 +4,9 @@
 // itself when it leaves the mover's king attacked (then it returns false). unmakeMove
 // restores the scalars and the occupied sets from the undo record and replays the
 // recorded square changes, in the order they were recorded, back onto the board, which
-// rebuilds the piece list, the sets of each code's pieces and the king squares (a quiet
-// move of a piece other than the king takes a shortcut to the same result).
+// rebuilds the piece list, the sets of each code's pieces and the king squares (a move made
+// on make's short path by a piece other than the king takes a shortcut to the same result:
+// UndoRecord::shortUnmake).
 //
 // The legality test is exact but mostly cheap: when the mover was not in check (known once
 // per position, see sideToMoveInCheck) and moves a piece other than the king without en
@@ -36,11 +37,10 @@ struct UndoRecord {
   NodeFacts facts;
   // Position::occupied before the move, as bytes: room for the sets of the widest board.
   alignas(16) unsigned char occupied[2 * sizeof(SquareBits<10>)];
-  // A quiet move of a piece other than the king: changes[0] is (from, piece) and
-  // changes[1] is (to, empty), which unmakeMove restores with one slot replacement. A
-  // board-only make also sets it for a plain capture (no promotion, no en passant), whose
-  // changes[1] holds the victim.
-  bool quiet;
+  // A move of a piece other than the king made on make's short path (a quiet move, or with
+  // a board-only make, see board/leafcount.h, any plain move): changes[0] is (from, piece)
+  // and changes[1] is (to, what it held), which unmake restores with one slot replacement.
+  bool shortUnmake;
 };
 
 // The only two operations on the piece list; see Position for what its order decides.
@@ -60,24 +60,15 @@ inline void removeFromPieceList(Position<W>& pos, int square) {
   pos.pieceIndex[last] = slot;
 }
 
-// How much of the position a make keeps up to date. FULL: all of it. BOARD: the board and
-// the king squares, all that the legality test reads, for a caller that makes a move only
-// to count it and takes it straight back (perft's last ply). The hash, the scalars, the node
-// facts, the history, the piece list and the square sets then keep their values from
-// before the move, so the position between make and unmake is not a consistent one:
-// nothing but unmake (with the same scope) may look at it, and the legality test reads the
-// board only. Unmake has only the board and the king squares to restore.
-enum class MakeScope { FULL, BOARD };
-
 template <int W>
 bool makeMove(Position<W>& pos, Move move, UndoRecord& undo);
 
-// makeMove when the caller knows that S is the side to move. The null move needs FULL.
-template <int W, int S, MakeScope M = MakeScope::FULL>
+// makeMove when the caller knows that S is the side to move.
+template <int W, int S>
 bool makeMoveAs(Position<W>& pos, Move move, UndoRecord& undo);
 
-// Takes back a move made with the same scope.
-template <int W, MakeScope M = MakeScope::FULL>
+// Takes back a move makeMove made.
+template <int W>
 void unmakeMove(Position<W>& pos, const UndoRecord& undo);
 
 // The key the position will have after `move`, as far as it is cheap to tell: the side to

@@ -1,10 +1,12 @@
 #include "board/movegen.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "board/attacks.h"
 #include "board/geometry.h"
+#include "board/leafcount.h"
 #include "board/movetables.h"
 
 namespace tessark {
@@ -45,23 +47,13 @@ Move* addPromotions(Move* o, int from, int to, uint32_t flags) {
   return o;
 }
 
-// The directions (bits as lineBit) that lead from side s's back row onto the board, away
-// from that row: White's back row is row 7, Black's row 0.
-template <int s>
-constexpr unsigned forwardRays() {
-  unsigned rays = 0;
-  for (int d = 0; d < 8; ++d)
-    if (LINE_DY[d] == (s == WHITE ? -1 : 1)) rays |= 1u << d;
-  return rays;
-}
-
 // Castling to target file kt: the squares between king and rook corner must be empty, and
 // none of the squares the king crosses or lands on attacked. The first is one test of the
 // occupied sets, made where the moves are added, before any call; mostly it fails.
 template <int W>
 struct CastlingFiles {
   int emptyLo, emptyHi, safeLo, safeHi;
-  CastlingFiles(int kx, int kt) {
+  constexpr CastlingFiles(int kx, int kt) {
     if (kt < kx)
       emptyLo = 1, emptyHi = kx - 1, safeLo = kt, safeHi = kx - 1;
     else
@@ -69,24 +61,25 @@ struct CastlingFiles {
   }
 };
 
-// The squares between are the bits from emptyLo up to emptyHi of the king's row, whose last
-// file is past emptyHi: one square's bit less another's, with no shift of a two-word set by
-// a distance known only when running (a call on WebAssembly).
-template <int W>
-inline bool castlingPathEmpty(const Position<W>& pos, int k, int kt) {
+// The squares between side s's king on its start square and the rook corner on the side of
+// target file kt.
+template <int W, int s, int kt>
+inline constexpr SquareBits<W> CASTLING_PATH = [] {
   using Bits = SquareBits<W>;
-  const int kx = geometry<W>.squareCoords[k].file;
-  const int rowBase = k - kx;
-  const CastlingFiles<W> files(kx, kt);
-  const Bits between = squareBit<W>(rowBase + files.emptyHi + 1) - squareBit<W>(rowBase + files.emptyLo);
-  return ((pos.occupied[WHITE] | pos.occupied[BLACK]) & between) == 0;
+  const CastlingFiles<W> files(KING_START_FILE<W>, kt);
+  const int rowBase = s == WHITE ? 7 * W : 0;
+  return ((Bits(1) << (files.emptyHi + 1)) - (Bits(1) << files.emptyLo)) << rowBase;
+}();
+
+template <int W, int s, int kt>
+inline bool castlingPathEmpty(const Position<W>& pos, int k) {
+  assert(k == (s == WHITE ? 7 * W : 0) + KING_START_FILE<W>);
+  (void)k;
+  return ((pos.occupied[WHITE] | pos.occupied[BLACK]) & CASTLING_PATH<W, s, kt>) == 0;
 }
 
-// Appends the castling move once its path is known to be empty. Rights stand for the king
-// on its start square and an own rook in the corner, so the rays along the back row from
-// the squares the king crosses run over the empty path to the own king or rook, and the
-// rays behind it leave the board: only the three that lead forward can hold an attacking
-// slider.
+// Appends the castling move once its path is known to be empty and none of the squares the
+// king crosses or lands on is attacked.
 template <int W, int s>
 Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
   const int kx = geometry<W>.squareCoords[k].file;
@@ -94,7 +87,7 @@ Move* addCastlingMove(const Position<W>& pos, Move* o, int k, int kt) {
   const CastlingFiles<W> files(kx, kt);
   const SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
   for (int f = files.safeLo; f <= files.safeHi; ++f)
-    if (isAttacked<W>(rowBase + f, pos, s, occupied, 0, forwardRays<s>())) return o;
+    if (isAttacked<W>(rowBase + f, pos, s, occupied)) return o;
   *o++ = Board<W>::compose(k, rowBase + kt, 0, FLAG_CASTLE);
   return o;
 }
@@ -107,8 +100,9 @@ inline Move* addCastlingMoves(Position<W>& pos, Move* o) {
   if (rights == 0) return o;
   const int k = pos.kingSquare[s];
   if (pos.board[k] != makeCode(s, KING) || sideToMoveInCheck(pos)) return o;
-  if ((rights & 1) && castlingPathEmpty(pos, k, W - 2)) o = addCastlingMove<W, s>(pos, o, k, W - 2);
-  if ((rights & 2) && castlingPathEmpty(pos, k, 2)) o = addCastlingMove<W, s>(pos, o, k, 2);
+  // Rights that stand keep the king on its start square.
+  if ((rights & 1) && castlingPathEmpty<W, s, W - 2>(pos, k)) o = addCastlingMove<W, s>(pos, o, k, W - 2);
+  if ((rights & 2) && castlingPathEmpty<W, s, 2>(pos, k)) o = addCastlingMove<W, s>(pos, o, k, 2);
   return o;
 }
 
@@ -243,14 +237,17 @@ int generateInListOrder(Position<W>& pos, Move* out) {
 // Generation kind by kind.
 
 // The moves of side s's piece on p to the squares of `targets` that no own piece stands on:
-// a capture where an enemy piece stands, else (with capturesOnly, none) a quiet move.
+// the captures where enemy pieces stand, then (without capturesOnly) the quiet moves to the
+// empty squares, each from the set it takes, so that no square's piece is read.
 template <int W, int s, bool capturesOnly>
 inline Move* addTargetMoves(const Position<W>& pos, int p, SquareBits<W> targets, Move* o) {
   if constexpr (capturesOnly) {
     forEachSquare<W>(targets & pos.occupied[1 - s], [&](int t) { *o++ = Board<W>::compose(p, t, 0, FLAG_CAPTURE); });
   } else {
-    forEachSquare<W>(targets & ~pos.occupied[s],
-                     [&](int t) { *o++ = Board<W>::compose(p, t, 0, FLAG_CAPTURE * (pos.board[t] != 0)); });
+    const Move from = Board<W>::compose(p, 0);
+    forEachSquare<W>(targets & pos.occupied[1 - s], [&](int t) { *o++ = Board<W>::compose(p, t, 0, FLAG_CAPTURE); });
+    forEachSquare<W>(targets & ~(pos.occupied[WHITE] | pos.occupied[BLACK]),
+                     [&](int t) { *o++ = from | Move(t) << Board<W>::squareBits; });
   }
   return o;
 }
@@ -336,7 +333,7 @@ int generateByKind(Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
       o = out;
   };
   const auto noteMover = [&](int p, const Move* start) {
-    if constexpr (noteFacts) movers |= squareBitIf<W>(pos.pieceIndex[p], o != start);
+    if constexpr (noteFacts) movers |= o != start ? squareBit<W>(pos.pieceIndex[p]) : Bits(0);
   };
 
   const Bits pawns = pieces[PAWN];
@@ -358,12 +355,7 @@ int generateByKind(Position<W>& pos, Move* out, KindMoveFacts<W>& facts) {
       noteMover(p, start);
     });
   };
-  addKind(std::integral_constant<int, KNIGHT>{});
-  addKind(std::integral_constant<int, BISHOP>{});
-  addKind(std::integral_constant<int, ROOK>{});
-  addKind(std::integral_constant<int, ARCHBISHOP>{});
-  addKind(std::integral_constant<int, CHANCELLOR>{});
-  addKind(std::integral_constant<int, QUEEN>{});
+  forEachKind<ATTACK_MOVERS>(addKind);
   facts.plainCount = int(o - out);
   forEachSquare<W>(special, [&](int p) {
     makeRoom(PAWN);

@@ -44,25 +44,4 @@ int generateMovesByKind(Position<W>& pos, Move* out);
 template <int W>
 int generateTacticalMovesByKind(Position<W>& pos, Move* out);
 
-// What generation kind by kind can tell about the moves it wrote, noted on its way at the
-// cost of a few instructions a piece instead of a pass over the moves afterwards.
-template <int W>
-struct KindMoveFacts {
-  // The piece-list slots (pieceIndex) of the pieces that have a move, castling left out.
-  SquareBits<W> moverSlots;
-  // False when surely no move promotes or takes en passant.
-  bool mayBeSpecial;
-  // How many moves at the end of the list are castling moves.
-  int castlingCount;
-  // How many moves at the start of the list are plain: moves of pawns that neither promote
-  // nor take en passant, and of the other kinds but the king.
-  int plainCount;
-};
-
-// generateMovesByKind for side s to move, which also fills in facts. Returns -1, with out
-// holding nothing of use, for a position whose moves might not all fit: which ones
-// generateMoves keeps then depends on its order.
-template <int W, int s>
-int generateMovesByKindAs(Position<W>& pos, Move* out, KindMoveFacts<W>& facts);
-
 }  // namespace tessark

@@ -118,9 +118,10 @@ void buildWalkList(const MoveTable<W>& table, WalkList<W>& list) {
 template <int W>
 void buildMoveTables() {
   std::memset(moveTables<W>, 0xFF, sizeof moveTables<W>);
-  for (int kind : {KNIGHT, KING, BISHOP, ROOK, QUEEN, ARCHBISHOP, CHANCELLOR})
+  for (int kind = KNIGHT; kind <= KING; ++kind) {
     buildMoveTable<W>(moveTables<W>[kind], MOVE_DESCRIPTORS[kind]);
-  for (int kind = KNIGHT; kind <= KING; ++kind) buildWalkList<W>(moveTables<W>[kind], walkLists<W>[kind]);
+    buildWalkList<W>(moveTables<W>[kind], walkLists<W>[kind]);
+  }
   for (int s = 0; s < Board<W>::N; ++s) {
     knightLeaps<W>.targets[s] = 0;
     for (const int t : walkLeaps<W>(KNIGHT, s)) knightLeaps<W>.targets[s] |= squareBit<W>(t);

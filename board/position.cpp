@@ -133,7 +133,6 @@ bool setupFromFen(Position<W>& pos, std::string_view text) {
   pos.checkState = CHECK_UNKNOWN;
   pos.opponentSafe = 0;
   pos.sliderLines = SLIDER_LINES_UNKNOWN;
-  pos.checkMove = 0;
   pos.kingSquare[0] = pos.kingSquare[1] = 0;
   buildPieceList(pos);
   computeMaterial(pos);

@@ -44,11 +44,8 @@ struct NodeFacts {
   // moves that way stands somewhere, blockers or not (bit d for direction d, see
   // lineDirection), or SLIDER_LINES_UNKNOWN. Move generation notes it on its way.
   int16_t sliderLines;
-  // The move that led here, when the side to move was known not to stand in check before
-  // it; else 0. Only the squares that move changed can then give check.
-  Move checkMove;
 };
-static_assert(sizeof(NodeFacts) == 8);
+static_assert(sizeof(NodeFacts) == 4);
 
 // The entry of Position::pieces for a piece code: White's kinds at 1 .. 8, Black's at
 // 9 .. 16, and the empty square at 0.

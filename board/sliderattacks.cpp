@@ -8,12 +8,12 @@
 
 namespace tessark {
 
-AttackTables attackTables;
-
 namespace {
 
 // The multipliers, found by trying sparse random numbers until every blocker pattern of
 // the square's mask indexes an entry that holds its attacks (tools/dev/find-multipliers.cpp).
+// On the 10-wide board, the first of each pair multiplies the low word of the masked set,
+// the second the high word.
 constexpr uint64_t DIAGONAL_MULTIPLIERS[64] = {
     0x10102002004a1420ull, 0x8020040400584008ull, 0x10510800811201c8ull, 0x5204042080000088ull, 0x2204106880000002ull,
     0x1401042004000000ull, 0x0400880410042004ull, 0x0028208200a02020ull, 0x1500241990010e00ull, 0x8001200182020a40ull,
@@ -44,60 +44,186 @@ constexpr uint64_t LINE_MULTIPLIERS[64] = {
     0x0091800041000080ull, 0x0000209300488001ull, 0x04c1002414824001ull, 0x020020000b001041ull, 0x7000100004200901ull,
     0x8002002004100802ull, 0x30010002084c0007ull, 0x0888221800813004ull, 0x4000002840840112ull,
 };
+constexpr uint64_t DIAGONAL_MULTIPLIERS_10[80][2] = {
+    {0x41a0804111040100ull, 0x4249200100000908ull}, {0x8a28000a082042c0ull, 0x020414100000000aull},
+    {0x006c806828008401ull, 0x1100014062280105ull}, {0x082202411403a081ull, 0x0000000000000000ull},
+    {0x090080a025000400ull, 0x0000000000000000ull}, {0x8488802044605004ull, 0x0000000000000000ull},
+    {0x001040408200a200ull, 0x0000000000000000ull}, {0x0280200809304082ull, 0x0000000000000000ull},
+    {0x0000080104208c03ull, 0x0000000000000000ull}, {0x0000104c00828811ull, 0x0000000000000000ull},
+    {0x1005022049044441ull, 0x4004000180000400ull}, {0x0002902d40040140ull, 0x0400201000000000ull},
+    {0x0008008008806080ull, 0x0128000100a84000ull}, {0x8000104004002040ull, 0xa0c400040a880000ull},
+    {0x30810c4004209004ull, 0x0000000000000000ull}, {0x8000012004101088ull, 0x0000000000000000ull},
+    {0x1100002082004109ull, 0x0000000000000000ull}, {0x4400407802006141ull, 0x0000000000000000ull},
+    {0x0280800400b20043ull, 0x0000000000000000ull}, {0x8010000401020220ull, 0x0c00900001080840ull},
+    {0x1008400010c48100ull, 0x8000c20841000024ull}, {0x000400321005021aull, 0x10988004c5228488ull},
+    {0x0a18400488280082ull, 0x080200088048014eull}, {0x00a0100010041020ull, 0x1008421000140040ull},
+    {0x0004802010002022ull, 0x0060007000008400ull}, {0x4000101508002122ull, 0x0000000000000000ull},
+    {0x8010608053024012ull, 0x0000000000000000ull}, {0x2104020190420085ull, 0x0000000000000000ull},
+    {0x0100041014014044ull, 0x4464180288120000ull}, {0x02005021120520a4ull, 0x8400100814281410ull},
+    {0x0014211002048d11ull, 0x0000000000000000ull}, {0x4801002800100094ull, 0x8001400820000000ull},
+    {0x000a008000064424ull, 0x3009104080042002ull}, {0x1004011000021004ull, 0x1000000000401248ull},
+    {0x192c201080020004ull, 0x0014008000094101ull}, {0x4400080200020202ull, 0x281da80a00084411ull},
+    {0x2000524400008009ull, 0x0000000000000000ull}, {0x20d1008100090840ull, 0x0218b31040000008ull},
+    {0x4302222800201210ull, 0x4100000140015000ull}, {0x8820044800022620ull, 0x0c080a0000000182ull},
+    {0x0062088820000102ull, 0x0000000000000000ull}, {0x0011004012000091ull, 0x0000000000000000ull},
+    {0x1000304ac0000181ull, 0x4000110000010000ull}, {0x1000241010000084ull, 0x4048008280300001ull},
+    {0xc248004084000002ull, 0x1301400108081000ull}, {0x1801a40802008831ull, 0x009100a00000a10aull},
+    {0x212d088800100a20ull, 0x04130400008080a0ull}, {0x2211d01008222010ull, 0x4024000129000040ull},
+    {0x00108060010cc404ull, 0x84330090008004c5ull}, {0x8240c00208340108ull, 0x0800104000200022ull},
+    {0xa0050c1010100504ull, 0x0000000000000000ull}, {0x0026800c1084002aull, 0x0000000000000000ull},
+    {0x0500112019010801ull, 0x0000000000000000ull}, {0x0001825082080005ull, 0x0801248108000000ull},
+    {0x10c0900410802205ull, 0x0101000140002000ull}, {0x0009090040820020ull, 0x0080000160000240ull},
+    {0x0810428008410000ull, 0x51042c1000400110ull}, {0x214208e030001000ull, 0x6480480680002121ull},
+    {0x0020224044026001ull, 0x0480001000000040ull}, {0x0000800400602000ull, 0x4924100200000324ull},
+    {0x0003085010302129ull, 0x0000000000000000ull}, {0x0210830470020200ull, 0x0000000000000000ull},
+    {0x00110302022c0400ull, 0x0000000000000000ull}, {0x0200c25010410100ull, 0x0000000000000000ull},
+    {0x0040000c05020020ull, 0x0000000000000000ull}, {0x20201a0004092080ull, 0x0000000000000000ull},
+    {0x0028008111908028ull, 0x0000000000000000ull}, {0x040c121208040044ull, 0x0000000000000000ull},
+    {0x00010040a12a0808ull, 0x0000000000000000ull}, {0x0080201051318560ull, 0x0000000000000000ull},
+    {0x0002460404042806ull, 0x0000000000000000ull}, {0x2608042410104101ull, 0x0000000000000000ull},
+    {0x0140901200421021ull, 0x0000000000000000ull}, {0x8010000200101021ull, 0x0880c10002040840ull},
+    {0x08080040d4084041ull, 0x0400408102000100ull}, {0x0008001084011140ull, 0x0220208400004004ull},
+    {0x0100220490410308ull, 0x0888020001000000ull}, {0x00004c1004080842ull, 0x0404150201400000ull},
+    {0x0405004021020148ull, 0x1000100000010080ull}, {0x4010884800c20020ull, 0x020000000000008cull},
+};
+constexpr uint64_t LINE_MULTIPLIERS_10[80][2] = {
+    {0x0120000080801404ull, 0x0000000000000000ull}, {0x0030000100200001ull, 0x0000000000000000ull},
+    {0x30a000814000a002ull, 0x0000000000000000ull}, {0x0420004200080001ull, 0x0000000000000000ull},
+    {0x0260018200020100ull, 0x80040002840c0010ull}, {0x101000c000010082ull, 0x0100000018000480ull},
+    {0x0410000800400040ull, 0x2000000602200000ull}, {0x0220001000800020ull, 0x20011000010008c0ull},
+    {0x0140080800002010ull, 0x0024004221000002ull}, {0x2060000200008810ull, 0x0c88480000001101ull},
+    {0x0000080000282204ull, 0x0000000000000000ull}, {0x00120c0080001001ull, 0x0000000000000000ull},
+    {0x8000080040002002ull, 0x0000000000000000ull}, {0x110048012000201bull, 0x0000000000000000ull},
+    {0x0105200112000c02ull, 0x2020000101010000ull}, {0x0020040098010100ull, 0x4100400320100240ull},
+    {0x0000080008400040ull, 0x0208040600085024ull}, {0x02208004100800c1ull, 0x0004000100009a0cull},
+    {0x200058000a084008ull, 0x08008c1400092020ull}, {0x2030040080800004ull, 0x7500021004008000ull},
+    {0x1120000100200004ull, 0x0000000000000000ull}, {0x2400140700001801ull, 0x0000000000000000ull},
+    {0x002c000200102002ull, 0x0000000000000000ull}, {0x0000008400204001ull, 0x0000000000000000ull},
+    {0x0e00004020004100ull, 0x0020008080c04000ull}, {0x0848042010000080ull, 0x0010003040300110ull},
+    {0x8480085004000081ull, 0x0021000400342803ull}, {0x0048802401000040ull, 0x50020020c0820000ull},
+    {0x8001a00200800010ull, 0x0142100000000130ull}, {0x1000000200800010ull, 0x60c0500080800403ull},
+    {0x0115080000800804ull, 0x0000000000000000ull}, {0x252c000100400002ull, 0x0000000000000000ull},
+    {0x4004000040802002ull, 0x0000000000000000ull}, {0x0a25008401000901ull, 0x0000000000000000ull},
+    {0x0080008200800100ull, 0x0200004000006010ull}, {0x40080040220002a0ull, 0x0040004104050010ull},
+    {0x0000042000800040ull, 0x4200042010010290ull}, {0x2088a0000a800440ull, 0x020000000a000a40ull},
+    {0x6000401001000020ull, 0x0400042044048602ull}, {0x0000100080c00008ull, 0x8100050800000620ull},
+    {0x8020000080001004ull, 0x0000000000000000ull}, {0x8000020000401001ull, 0x0000000000000000ull},
+    {0x4000010008842002ull, 0x0000000000000000ull}, {0x004002800080a001ull, 0x0000000000000000ull},
+    {0x0000080400040100ull, 0x8008010005001094ull}, {0x000b000010022008ull, 0x2008850200090064ull},
+    {0x1120010020010040ull, 0x008a002801000118ull}, {0x4852001022010040ull, 0x0010000440040100ull},
+    {0x4400000800004010ull, 0x0a0c000001040000ull}, {0x0020100200001004ull, 0x0411000401000404ull},
+    {0x0926440000844808ull, 0x0000000000000000ull}, {0x4084020000500004ull, 0x0000000000000000ull},
+    {0x084c0000a0040002ull, 0x0000000000000000ull}, {0x2986001008000401ull, 0x0000000000000000ull},
+    {0x00019140001a6048ull, 0x8001002208028184ull}, {0x0050084000020018ull, 0x0012604024001300ull},
+    {0x0188201020020120ull, 0x000c0b04800a2010ull}, {0x0000200044022420ull, 0x419000244c082288ull},
+    {0x04000205220c0440ull, 0x200c010000000032ull}, {0x2008100102001010ull, 0x400080a110080420ull},
+    {0x11a1000c0828008dull, 0x0820282040080210ull}, {0x8002891021004901ull, 0x5020280100200040ull},
+    {0x0210810404041001ull, 0x002100102c000041ull}, {0x0004000468408009ull, 0x1808000000000048ull},
+    {0x0002400220201001ull, 0x1202008a01060100ull}, {0x300044051202c215ull, 0x0500020411000000ull},
+    {0x012c006805022041ull, 0x0040000050001006ull}, {0x0010880102400805ull, 0x0242000080048023ull},
+    {0x00012005002102a1ull, 0x2020200000804010ull}, {0x0244048800803801ull, 0x80200a0400800324ull},
+    {0x0440010100000888ull, 0x0100200000440860ull}, {0x0280094008009244ull, 0x0010020104004004ull},
+    {0x0118024020002005ull, 0x1820200450000006ull}, {0x0020808004042281ull, 0x24008000000004d2ull},
+    {0x0040208041100080ull, 0x0020100000280010ull}, {0x0644020410402141ull, 0x4020008582000801ull},
+    {0x80020420010080c0ull, 0x0203800001440800ull}, {0x0000400002801030ull, 0xc040100002401418ull},
+    {0x0000081005600020ull, 0x6000800000002c08ull}, {0x0040000200001850ull, 0x0000400001020288ull},
+};
 
-// Every square's table for every blocker pattern: 5,248 entries for the diagonals, 102,400
-// for the lines.
-constexpr int DIAGONAL_ENTRIES = 5248, LINE_ENTRIES = 102400;
-uint64_t attackStorage[DIAGONAL_ENTRIES + LINE_ENTRIES];
+template <int W>
+struct Multipliers;
+template <>
+struct Multipliers<8> {
+  static const uint64_t* of(int group, int square) {
+    return group == 0 ? &DIAGONAL_MULTIPLIERS[square] : &LINE_MULTIPLIERS[square];
+  }
+};
+template <>
+struct Multipliers<10> {
+  static const uint64_t* of(int group, int square) {
+    return group == 0 ? DIAGONAL_MULTIPLIERS_10[square] : LINE_MULTIPLIERS_10[square];
+  }
+};
 
-// The squares attacked from `square` along directions First .. First + 3: each ray up to
-// and with its first occupied square, that is the ray less the ray beyond that square.
-template <int First>
-uint64_t raysFrom(int square, uint64_t occupied) {
-  const BoardGeometry<8>& g = geometry<8>;
-  uint64_t set = 0;
-  forEachDirection<First, 4>([&](auto direction) {
-    constexpr int d = decltype(direction)::value;
-    const RaySet<8>& ray = g.raySets[square][d];
-    set |= ray.squares & ~g.raySets[firstStop<8, d>(occupied, square, ray)][d].squares;
-  });
+// The number of squares that can block a slider on `square` along the directions of
+// `group`: each ray's squares but its last.
+template <int W>
+constexpr int blockerCount(int square, unsigned group) {
+  int count = 0;
+  for (int d = 0; d < 8; ++d) {
+    if (((group >> d) & 1) == 0) continue;
+    int length = 0;
+    for (int x = square % W + LINE_DX[d], y = square / W + LINE_DY[d]; x >= 0 && x < W && y >= 0 && y < 8;
+         x += LINE_DX[d], y += LINE_DY[d])
+      ++length;
+    count += length > 0 ? length - 1 : 0;
+  }
+  return count;
+}
+
+// Every square's table for every blocker pattern: on the 8-wide board 5,248 entries for the
+// diagonals and 102,400 for the lines; on the 10-wide board 14,336 for the diagonals and
+// 491,520 for the lines (7.5 MiB of 16-byte sets).
+template <int W>
+constexpr int tableEntries() {
+  int entries = 0;
+  for (int square = 0; square < Board<W>::N; ++square)
+    for (const unsigned group : SLIDER_GROUPS) entries += 1 << blockerCount<W>(square, group);
+  return entries;
+}
+static_assert(tableEntries<8>() == 5248 + 102400);
+static_assert(tableEntries<10>() == 14336 + 491520);
+template <int W>
+SquareBits<W> attackStorage[tableEntries<W>()];
+
+// The squares attacked from `square` along the directions of `group`: each ray up to and
+// with its first occupied square, that is the ray less the ray beyond that square.
+template <int W>
+SquareBits<W> raysFrom(int square, unsigned group, SquareBits<W> occupied) {
+  SquareBits<W> set = 0;
+  for (int d = 0; d < 8; ++d)
+    if ((group >> d) & 1) set |= attacksAlong<W>(square, d, occupied);
   return set;
 }
 
 // The squares that can block a ray: all of each ray but its last square.
-uint64_t blockers(int square, int first) {
-  const BoardGeometry<8>& g = geometry<8>;
-  uint64_t set = 0;
-  for (int d = first; d < first + 4; ++d) set |= g.raySets[square][d].squares & ~g.raySets[square][d].last;
+template <int W>
+SquareBits<W> blockers(int square, unsigned group) {
+  const BoardGeometry<W>& g = geometry<W>;
+  SquareBits<W> set = 0;
+  for (int d = 0; d < 8; ++d)
+    if ((group >> d) & 1) set |= g.raySets[square][d].squares & ~g.raySets[square][d].last;
   return set;
-}
-
-template <int First>
-uint64_t* fill(SliderLookup* lookups, const uint64_t* multipliers, uint64_t* storage) {
-  for (int square = 0; square < 64; ++square) {
-    SliderLookup& lookup = lookups[square];
-    lookup.mask = blockers(square, First);
-    lookup.multiplier = multipliers[square];
-    lookup.shift = 64 - std::popcount(lookup.mask);
-    lookup.attacks = storage;
-    // Every subset of the mask, by the carry-rippler walk.
-    uint64_t occupied = 0;
-    do {
-      storage[(occupied * lookup.multiplier) >> lookup.shift] = raysFrom<First>(square, occupied);
-      occupied = (occupied - lookup.mask) & lookup.mask;
-    } while (occupied != 0);
-    storage += uint64_t(1) << (64 - lookup.shift);
-  }
-  return storage;
 }
 
 }  // namespace
 
+template <int W>
 void buildSliderAttacks() {
-  uint64_t* const end =
-      fill<4>(attackTables.line, LINE_MULTIPLIERS, fill<0>(attackTables.diagonal, DIAGONAL_MULTIPLIERS, attackStorage));
-  assert(end == attackStorage + DIAGONAL_ENTRIES + LINE_ENTRIES);
-  (void)end;
+  using Bits = SquareBits<W>;
+  Bits* storage = attackStorage<W>;
+  for (int square = 0; square < Board<W>::N; ++square)
+    for (int group = 0; group < 2; ++group) {
+      SliderLookup<W>& lookup = attackTables<W>.of[square][group];
+      lookup.mask = blockers<W>(square, SLIDER_GROUPS[group]);
+      const int bits = squareCount<W>(lookup.mask);
+      assert(bits > 0);
+      assert(bits == blockerCount<W>(square, SLIDER_GROUPS[group]));
+      for (int word = 0; word < SliderLookup<W>::WORDS; ++word)
+        lookup.multipliers[word] = Multipliers<W>::of(group, square)[word];
+      lookup.shift = 64 - bits;
+      lookup.attacks = storage;
+      // Every subset of the mask, by the carry-rippler walk.
+      Bits occupied = 0;
+      do {
+        storage[sliderIndex(lookup, occupied)] = raysFrom<W>(square, SLIDER_GROUPS[group], occupied);
+        occupied = (occupied - lookup.mask) & lookup.mask;
+      } while (occupied != 0);
+      storage += size_t(1) << bits;
+    }
+  assert(storage == attackStorage<W> + tableEntries<W>());
 }
+
+template void buildSliderAttacks<8>();
+template void buildSliderAttacks<10>();
 
 }  // namespace tessark

@@ -38,7 +38,6 @@ struct SquareWords;
 template <>
 struct SquareWords<uint64_t> {
   static constexpr uint64_t bit(int square) { return uint64_t(1) << square; }
-  static constexpr uint64_t bitIf(int square, bool on) { return uint64_t(on) << square; }
   static int lowest(uint64_t set) { return __builtin_ctzll(set); }
   static int highest(uint64_t set) { return 63 - __builtin_clzll(set); }
   static int count(uint64_t set) { return wordSquareCount(set); }
@@ -61,7 +60,6 @@ inline constexpr SquareBitTable SQUARE_BITS{};
 template <>
 struct SquareWords<SquareBits128> {
   static constexpr SquareBits128 bit(int square) { return SQUARE_BITS.of[square]; }
-  static constexpr SquareBits128 bitIf(int square, bool on) { return SQUARE_BITS.of[square] & -SquareBits128(on); }
   static int lowest(SquareBits128 set) {
     const uint64_t low = uint64_t(set), high = uint64_t(set >> 64);
     const int inLow = __builtin_ctzll(low | uint64_t(1) << 63);
@@ -76,7 +74,17 @@ struct SquareWords<SquareBits128> {
     const int pickHigh = -int(high != 0);
     return (inLow & ~pickHigh) | (inHigh & pickHigh);
   }
-  static int count(SquareBits128 set) { return wordSquareCount(uint64_t(set)) + wordSquareCount(uint64_t(set >> 64)); }
+  // Both words are counted in pairs of bits and in nibbles apart, and then together: a
+  // nibble of the sum counts at most 8 squares.
+  [[gnu::always_inline]] static int count(SquareBits128 set) {
+    const auto nibbles = [](uint64_t word) {
+      word -= (word >> 1) & 0x5555555555555555;
+      return (word & 0x3333333333333333) + ((word >> 2) & 0x3333333333333333);
+    };
+    uint64_t word = nibbles(uint64_t(set)) + nibbles(uint64_t(set >> 64));
+    word = (word & 0x0F0F0F0F0F0F0F0F) + ((word >> 4) & 0x0F0F0F0F0F0F0F0F);
+    return int((word * 0x0101010101010101) >> 56);
+  }
   // Each word in turn.
   template <class F>
   static void forEach(SquareBits128 set, F&& f) {
@@ -88,11 +96,6 @@ struct SquareWords<SquareBits128> {
 template <int W>
 constexpr SquareBits<W> squareBit(int square) {
   return SquareWords<SquareBits<W>>::bit(square);
-}
-// The square's bit when `on`, else the empty set, without a branch.
-template <int W>
-constexpr SquareBits<W> squareBitIf(int square, bool on) {
-  return SquareWords<SquareBits<W>>::bitIf(square, on);
 }
 template <int W>
 inline int lowestSquare(SquareBits<W> set) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 namespace tessark {
 
@@ -47,17 +49,18 @@ struct PieceKindInfo {
   bool leaps;          // attacks as a knight
   bool diagonals;      // slides along the diagonals
   bool lines;          // slides along ranks and files
+  int narrowest;       // the narrowest board the kind plays on (8, or 10 for the wide board's own)
 };
 constexpr PieceKindInfo PIECE_KINDS[KING + 1] = {
-    {0, 0, 0, 0, false, false, false},         // empty
-    {75, 1, 0, 18, false, false, false},       // pawn: its own rules; 3 targets, 6 promotions each
-    {325, 3, 2, 8, true, false, false},        // knight
-    {325, 3, 2, 32, false, true, false},       // bishop
-    {500, 5, 3, 32, false, false, true},       // rook
-    {800, 8, 2, 32, true, true, false},        // archbishop
-    {800, 8, 2, 32, true, false, true},        // chancellor
-    {975, 10, 1, 32, false, true, true},       // queen
-    {10000, 100, 0, 10, false, false, false},  // king: steps to its neighbours, and castles
+    {0, 0, 0, 0, false, false, false, 8},         // empty
+    {75, 1, 0, 18, false, false, false, 8},       // pawn: its own rules; 3 targets, 6 promotions each
+    {325, 3, 2, 8, true, false, false, 8},        // knight
+    {325, 3, 2, 32, false, true, false, 8},       // bishop
+    {500, 5, 3, 32, false, false, true, 8},       // rook
+    {800, 8, 2, 32, true, true, false, 10},       // archbishop
+    {800, 8, 2, 32, true, false, true, 10},       // chancellor
+    {975, 10, 1, 32, false, true, true, 8},       // queen
+    {10000, 100, 0, 10, false, false, false, 8},  // king: steps to its neighbours, and castles
 };
 
 // A table by kind 0 .. 8 of one field of PIECE_KINDS.
@@ -90,6 +93,31 @@ constexpr unsigned LINE_ATTACKERS = kindsWith(&PieceKindInfo::lines);
 static_assert(LEAP_ATTACKERS == (1u << KNIGHT | 1u << ARCHBISHOP | 1u << CHANCELLOR));
 static_assert(DIAGONAL_ATTACKERS == (1u << BISHOP | 1u << ARCHBISHOP | 1u << QUEEN));
 static_assert(LINE_ATTACKERS == (1u << ROOK | 1u << CHANCELLOR | 1u << QUEEN));
+
+// The kinds whose moves are their attacks (a leap, slides, or both): all but the pawn and the
+// king, which have rules of their own.
+constexpr unsigned ATTACK_MOVERS = LEAP_ATTACKERS | DIAGONAL_ATTACKERS | LINE_ATTACKERS;
+static_assert(ATTACK_MOVERS == 0xFC);
+
+// f(std::integral_constant<int, kind>) for each kind of `Kinds` (bit k for kind k), lowest
+// first, so that each call knows its kind when compiled.
+template <unsigned Kinds, class F>
+constexpr void forEachKind(F&& f) {
+  [&]<int... K>(std::integer_sequence<int, K...>) {
+    ((((Kinds >> K) & 1u) != 0 ? f(std::integral_constant<int, K>{}) : void()), ...);
+  }
+  (std::make_integer_sequence<int, KING + 1>{});
+}
+
+// The kinds a pawn may promote to on a board of width W: those that move by their attacks
+// and play on that board.
+constexpr uint32_t promotionKindsFor(int width) {
+  uint32_t kinds = 0;
+  for (int kind = 0; kind <= KING; ++kind)
+    if (((ATTACK_MOVERS >> kind) & 1u) && PIECE_KINDS[kind].narrowest <= width) kinds |= 1u << kind;
+  return kinds;
+}
+static_assert(promotionKindsFor(10) == 0xFC && promotionKindsFor(8) == 0x9C);
 
 // Letters by kind; kind 0 is the blank.
 constexpr char PIECE_LETTERS[] = " PNBRACQK";
@@ -125,7 +153,7 @@ struct Board {
   static constexpr int scoreShift = 2 * squareBits + 8;
   static constexpr Move moveMask = (Move(1) << scoreShift) - 1;
   static constexpr int maxScore = (1 << (32 - scoreShift)) - 1;
-  static constexpr uint32_t promotionKinds = W == 10 ? 0xFC : 0x9C;
+  static constexpr uint32_t promotionKinds = promotionKindsFor(W);
 
   static constexpr Move compose(int from, int to, int promotion = 0, uint32_t flags = 0) {
     return Move(from) | Move(to) << squareBits | Move(promotion) << promotionShift | flags << flagShift;
@@ -134,8 +162,15 @@ struct Board {
   static constexpr int to(Move m) { return int((m >> squareBits) & squareMask); }
   static constexpr int promotion(Move m) { return int((m >> promotionShift) & 15); }
   static constexpr uint32_t flags(Move m) { return (m >> flagShift) & 15; }
-  // Quiet: no promotion and no flag.
-  static constexpr bool isQuiet(Move m) { return ((m >> promotionShift) & 0xFF) == 0; }
+  // The classes of moves, one word each. A special move promotes, takes en passant or
+  // castles. A plain move is any other: one piece from `from` to `to`, taking what stands
+  // there if anything. A quiet move is a plain move that takes nothing. (The good-capture
+  // flag is move ordering's mark and decides no class.)
+  static constexpr Move SPECIAL = Move(15) << promotionShift | Move(FLAG_EN_PASSANT | FLAG_CASTLE) << flagShift;
+  static constexpr Move CAPTURE = Move(FLAG_CAPTURE) << flagShift;
+  static constexpr bool isSpecial(Move m) { return (m & SPECIAL) != 0; }
+  static constexpr bool isPlain(Move m) { return (m & SPECIAL) == 0; }
+  static constexpr bool isQuiet(Move m) { return (m & (SPECIAL | CAPTURE)) == 0; }
 };
 
 }  // namespace tessark

@@ -10,6 +10,7 @@ set(TESSARK_CORE_SOURCES
   board/movegen.cpp
   board/makemove.cpp
   board/legal.cpp
+  board/leafcount.cpp
   board/perft.cpp
   board/gameend.cpp
   eval/evaluate.cpp

@@ -46,19 +46,15 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
     const SquareBits<W> own = pos.occupied[colour];
     forEachSquare<W>(pieces(colour, kind), [&](int sq) {
       const SquareBits<W> reach = attacksFrom<W>(kind, sq, all);
-      d += countWeight * squareCount<W>(reach & ~own) + award * nearKing[sq] * squareCount<W>(reach & ~all);
+      d += countWeight * squareCount<W>(reach & ~own);
+      if (nearKing[sq]) [[unlikely]]
+        d += award * squareCount<W>(reach & ~all);
     });
   };
-  const auto bothColours = [&](auto kind) {
+  forEachKind<ATTACK_MOVERS>([&](auto kind) {
     mobility(std::integral_constant<int, WHITE>{}, kind);
     mobility(std::integral_constant<int, BLACK>{}, kind);
-  };
-  bothColours(std::integral_constant<int, KNIGHT>{});
-  bothColours(std::integral_constant<int, BISHOP>{});
-  bothColours(std::integral_constant<int, ROOK>{});
-  bothColours(std::integral_constant<int, ARCHBISHOP>{});
-  bothColours(std::integral_constant<int, CHANCELLOR>{});
-  bothColours(std::integral_constant<int, QUEEN>{});
+  });
   return pos.sideToMove == WHITE ? d : -d;
 }
 

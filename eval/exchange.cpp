@@ -108,7 +108,10 @@ int exchange(int from, int square, const Position<W>& pos) {
     attackers &= ~b;
     occupied &= ~b;
     const int d = g.lineDirection[square][at];
-    if (d >= 0) attackers |= attacksAlong<W>(square, d, occupied) & (d < 4 ? diagonalMovers : lineMovers) & occupied;
+    if (d >= 0)
+      attackers |= (d < 4 ? diagonalAttacks<W>(square, occupied) & diagonalMovers
+                          : lineAttacks<W>(square, occupied) & lineMovers) &
+                   g.raySets[square][d].squares & occupied;
   };
   const auto firstByDirection = [&](Bits set, int kind) {
     const uint32_t order = DIRECTION_ORDER[kind];

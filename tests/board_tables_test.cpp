@@ -290,54 +290,64 @@ TEST_F(BoardTables, RayMarkerValueHasNoEffect) {
   checkMarkerIgnored<10>();
 }
 
-// ---- slider attack sets of the 64-square board
+// ---- slider attack tables
 
-// What a slider on `square` attacks along directions first .. first + 3 over `occupied`,
-// walked square by square on the coordinates.
-uint64_t walkedAttacks(int square, int first, uint64_t occupied) {
-  uint64_t set = 0;
-  for (int d = first; d < first + 4; ++d)
-    for (int x = square % 8 + LINE_DX[d], y = square / 8 + LINE_DY[d]; x >= 0 && x < 8 && y >= 0 && y < 8;
-         x += LINE_DX[d], y += LINE_DY[d]) {
-      set |= uint64_t(1) << (x + 8 * y);
-      if ((occupied >> (x + 8 * y)) & 1) break;
+// What a slider on `square` attacks along the directions of `group` (bit d for direction d)
+// over `occupied`, walked square by square on the coordinates; with `blockersOnly`, each
+// ray's squares but its last (the squares that can block).
+template <int W>
+SquareBits<W> walkedAttacks(int square, unsigned group, SquareBits<W> occupied, bool blockersOnly = false) {
+  const auto on = [](int x, int y) { return x >= 0 && x < W && y >= 0 && y < 8; };
+  SquareBits<W> set = 0;
+  for (int d = 0; d < 8; ++d) {
+    if (((group >> d) & 1) == 0) continue;
+    for (int x = square % W + LINE_DX[d], y = square / W + LINE_DY[d]; on(x, y); x += LINE_DX[d], y += LINE_DY[d]) {
+      if (blockersOnly && !on(x + LINE_DX[d], y + LINE_DY[d])) break;
+      set |= squareBit<W>(x + W * y);
+      if ((occupied & squareBit<W>(x + W * y)) != 0) break;
     }
+  }
   return set;
 }
 
-// Every pattern of pieces on the squares that can block (each ray but its last square)
-// indexes the entry of its own attacks: a multiplier that let two patterns with different
-// attacks share an entry would show here. Pieces elsewhere must change nothing.
-TEST_F(BoardTables, SliderAttackSetsMatchAWalkForEveryBlockerPattern) {
-  for (const bool diagonal : {true, false}) {
-    const int first = diagonal ? 0 : 4;
-    for (int square = 0; square < 64; ++square) {
-      const SliderLookup& lookup = (diagonal ? attackTables.diagonal : attackTables.line)[square];
-      // The rays' last squares are those whose next step leaves the board.
-      uint64_t mask = 0;
-      for (int d = first; d < first + 4; ++d)
-        for (int x = square % 8 + LINE_DX[d], y = square / 8 + LINE_DY[d];
-             x + LINE_DX[d] >= 0 && x + LINE_DX[d] < 8 && y + LINE_DY[d] >= 0 && y + LINE_DY[d] < 8;
-             x += LINE_DX[d], y += LINE_DY[d])
-          mask |= uint64_t(1) << (x + 8 * y);
-      ASSERT_EQ(lookup.mask, mask) << square;
-      uint64_t occupied = 0;
+// Every pattern of pieces on the squares that can block indexes the entry of its own
+// attacks: a multiplier that let two patterns with different attacks share an entry would
+// show here. Pieces elsewhere must change nothing.
+template <int W>
+void expectSliderTablesMatchAWalk() {
+  using Bits = SquareBits<W>;
+  Bits scatter = 0;  // pieces all over the board
+  for (int q = 0; q < Board<W>::N; q += 3) scatter |= squareBit<W>(q);
+  for (int square = 0; square < Board<W>::N; ++square)
+    for (int group = 0; group < 2; ++group) {
+      const unsigned directions = SLIDER_GROUPS[group];
+      const SliderLookup<W>& lookup = attackTables<W>.of[square][group];
+      ASSERT_TRUE(lookup.mask == walkedAttacks<W>(square, directions, 0, true)) << W << " " << square;
+      Bits occupied = 0;
       int patterns = 0;
       do {
-        const uint64_t expected = walkedAttacks(square, first, occupied);
-        const uint64_t elsewhere = ~lookup.mask & 0x5A5A'A5A5'5A5A'A5A5;
-        const uint64_t got = (diagonal ? diagonalAttacks<8> : lineAttacks<8>)(square, occupied | elsewhere);
-        ASSERT_EQ(got, expected) << (diagonal ? "diagonal " : "line ") << square << " blockers " << occupied;
+        const Bits expected = walkedAttacks<W>(square, directions, occupied);
+        ASSERT_TRUE(sliderAttacks(lookup, occupied | (scatter & ~lookup.mask)) == expected)
+            << W << " square " << square << " group " << group << " pattern " << patterns;
         ++patterns;
         occupied = (occupied - lookup.mask) & lookup.mask;
       } while (occupied != 0);
-      EXPECT_EQ(patterns, 1 << std::popcount(lookup.mask)) << square;
+      EXPECT_EQ(patterns, 1 << squareCount<W>(lookup.mask)) << square;
     }
-  }
+}
+
+TEST_F(BoardTables, SliderAttackTablesMatchAWalkForEveryBlockerPattern) {
+  expectSliderTablesMatchAWalk<8>();
+  expectSliderTablesMatchAWalk<10>();
   // Hand-written: a rook on a1 (square 56) with a piece on a4 and one on d1.
   EXPECT_EQ(lineAttacks<8>(56, uint64_t(1) << 32 | uint64_t(1) << 59), uint64_t(1) << 48 | uint64_t(1) << 40 |
                                                                            uint64_t(1) << 32 | uint64_t(1) << 57 |
                                                                            uint64_t(1) << 58 | uint64_t(1) << 59);
+  // On the 10-wide board, a rook on g2 (square 66, in the high word) with pieces on b2 (61,
+  // in the low word) and g5 (36): the rank crosses from one word into the other.
+  SquareBits<10> expected = 0;
+  for (const int q : {61, 62, 63, 64, 65, 67, 68, 69, 76, 56, 46, 36}) expected |= squareBit<10>(q);
+  EXPECT_TRUE(lineAttacks<10>(66, squareBit<10>(61) | squareBit<10>(36)) == expected);
 }
 
 // The attack layer on both boards: every kind's squares from attacksFrom are those of a walk

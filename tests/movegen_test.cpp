@@ -11,6 +11,7 @@
 
 #include "board/attacks.h"
 #include "board/geometry.h"
+#include "board/leafcount.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/movetables.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/leafcount.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
