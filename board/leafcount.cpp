@@ -185,6 +185,8 @@ void replayInGenerationOrder(Position<W>& pos, const Move* moves, int count, int
   }
   int16_t order[MOVE_LIST_CAPACITY];
   for (int i = 0; i < firstCastle; ++i) order[next[B::from(moves[i])]++] = int16_t(i);
+  // The first firstCastle entries of `order` are all set just above.
+  // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.ArraySubscript)
   for (int k = 0; k < firstCastle; ++k) moveInList(pos, moves[order[k]]);
   for (int i = firstCastle; i < count; ++i) castleInList(pos, moves[i]);
 }

@@ -22,8 +22,8 @@ constexpr unsigned SLIDER_GROUPS[2] = {0x0F, 0xF0};
 
 template <int W>
 struct SliderLookup {
-  static constexpr int WORDS = int(sizeof(SquareBits<W>) / sizeof(uint64_t));
-  SquareBits<W> mask;  // the squares that can block a ray
+  static constexpr int WORDS = Board<W>::N <= 64 ? 1 : 2;  // the 64-bit words of a square set
+  SquareBits<W> mask;                                      // the squares that can block a ray
   const SquareBits<W>* attacks;
   uint64_t multipliers[WORDS];
   int shift;  // 64 less the number of squares of the mask

@@ -42,6 +42,8 @@ int evaluate(const Position<W>& pos, int alpha, int beta) {
     constexpr int sign = colour == WHITE ? 1 : -1;
     constexpr int countWeight = sign * mobilityWeight[kind];
     constexpr int award = sign * KING_PROXIMITY_FACTOR * exchangeValue[kind];
+    // clang-analyzer reads the geometry tables of a variable template as uninitialised.
+    // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.Assign)
     const uint8_t* const nearKing = g.kingAdjacent[pos.kingSquare[1 - colour]];
     const SquareBits<W> own = pos.occupied[colour];
     forEachSquare<W>(pieces(colour, kind), [&](int sq) {

@@ -107,6 +107,8 @@ int exchange(int from, int square, const Position<W>& pos) {
     const Bits b = squareBit<W>(at);
     attackers &= ~b;
     occupied &= ~b;
+    // clang-analyzer reads the geometry tables of a variable template as uninitialised.
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
     const int d = g.lineDirection[square][at];
     if (d >= 0)
       attackers |= (d < 4 ? diagonalAttacks<W>(square, occupied) & diagonalMovers
@@ -117,6 +119,8 @@ int exchange(int from, int square, const Position<W>& pos) {
     const uint32_t order = DIRECTION_ORDER[kind];
     int best = lowestSquare<W>(set), bestPlace = 16;
     forEachSquare<W>(set, [&](int at) {
+      // clang-analyzer reads the geometry tables of a variable template as uninitialised.
+      // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
       const int d = g.lineDirection[square][at];
       const int place = d >= 0 ? int(order >> (4 * d)) & 15 : 15;
       if (place < bestPlace) best = at, bestPlace = place;
