@@ -222,9 +222,11 @@ class Person {
   async randomGame(colour, maxMoves = 150) {
     let played = 0;
     let seed = 7;
+    // In 32-bit integers: a product in doubles loses the low bits, and the same piece came
+    // up again and again. The high bits, the better mixed, choose.
     const random = (n) => {
-      seed = (seed * 1103515245 + 12345) % 2147483648;
-      return seed % n;
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      return (seed >>> 16) % n;
     };
     while (!(await this.dialogOpen()) && played < maxMoves) {
       await this.page.waitForFunction(() => !document.body.dataset.busy && (document.getElementById('end-dialog').open ||
@@ -232,9 +234,13 @@ class Person {
       if (await this.dialogOpen()) break;
       const mine = await this.page.$$eval('#board .piece', (l, c) => l.filter((p) => p.title.startsWith(c))
         .map((p) => p.closest('.square').dataset.square), colour);
+      // Each piece in a random order until one can move.
+      for (let i = mine.length - 1; i > 0; --i) {
+        const j = random(i + 1);
+        [mine[i], mine[j]] = [mine[j], mine[i]];
+      }
       let moved = false;
-      for (let tries = 0; tries < 40 && !moved; ++tries) {
-        const from = mine[random(mine.length)];
+      for (const from of mine) {
         await this.square(from);
         const targets = await this.targets();
         if (targets.length === 0) continue;
@@ -243,8 +249,9 @@ class Person {
         if (!(await this.hidden('#promotion'))) await this.click('#promotion-choices button');
         await this.listed(before + 1);
         moved = true;
+        break;
       }
-      if (!moved) throw new Error('no piece could move');
+      if (!moved) throw new Error(`no piece could move: ${await this.status()} / ${(await this.sans()).join(' ')}`);
       ++played;
     }
     return played;
