@@ -276,12 +276,18 @@ SearchResult CommandLoop::search(int32_t timeBudget, Searching kind) {
   interruption_ = Interruption::NONE;
   lookedAgain_ = false;
   searching_ = kind;
-  const SearchResult result = game_.search({timeBudget, depthLimit_}, *this);
+  SearchLimits limits{timeBudget, depthLimit_};
+  if (kind == Searching::THINK) limits.skillLevel = skillLevel_;
+  const SearchResult result = game_.search(limits, *this);
   searching_ = Searching::NONE;
   return result;
 }
 
-void CommandLoop::improved(const RootReport& report) { printThinkingLine(report, game_.width()); }
+// A think below full strength searches several lines; only the best is shown, as at full
+// strength.
+void CommandLoop::improved(const RootReport& report) {
+  if (report.multiPv == 1) printThinkingLine(report, game_.width());
+}
 
 void CommandLoop::thinkAndPlay() {
   // Lines already written when the think begins wait for it; later ones can end it.

@@ -14,6 +14,7 @@
 #include "app/game.h"
 #include "app/input.h"
 #include "app/timebudget.h"
+#include "search/limits.h"
 
 namespace tessark {
 
@@ -30,6 +31,12 @@ class CommandLoop final : private SearchListener {
   // Asked at each clock check of a search when the loop does not read the input itself
   // (the web page's worker holds it): move now or drop the search.
   PollAnswer (*outsidePoll)() = nullptr;
+
+  // The playing strength of the engine's thinks, 0 .. SKILL_LEVEL_MAX (search/skill.h); no
+  // command sets it, only a caller (the web page's levels). Analysis is always at full
+  // strength. Values outside the range are taken as the nearest end.
+  void setSkillLevel(int level) { skillLevel_ = level < 0 ? 0 : level > SKILL_LEVEL_MAX ? SKILL_LEVEL_MAX : level; }
+  int skillLevel() const { return skillLevel_; }
 
   Game& game() { return game_; }
   Engine<8>& normalEngine() { return game_.normalEngine(); }
@@ -68,6 +75,7 @@ class CommandLoop final : private SearchListener {
   bool fixedTime_ = false;                    // "st" in force, until a "level"
   int32_t fixedTimeBudget_ = 0;
   int depthLimit_ = 0;  // "sd" (0: none), until a "new"
+  int skillLevel_ = SKILL_LEVEL_MAX;
 
   LineReader* reader_ = nullptr;  // while run() reads
   Searching searching_ = Searching::NONE;

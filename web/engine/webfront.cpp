@@ -7,8 +7,10 @@
 // when it has not been); then, for each line, writes it into the buffer
 // tessark_line_buffer() points to (LINE_BUFFER_SIZE bytes; a line as the console reader
 // cuts it, its line end included or not) and calls tessark_line(length), which answers 0
-// after "quit". tessark_state(capablanca) tells the page what a board shows: the pieces,
-// whose turn it is, check, the legal moves and how the game stands.
+// after "quit". tessark_set_skill(level) sets the playing strength of the thinks from then
+// on, 0 to 20 (20, full strength, until then; an analysis always is): the page's levels,
+// which no protocol command sets. tessark_state(capablanca) tells the page what a board
+// shows: the pieces, whose turn it is, check, the legal moves and how the game stands.
 //
 // While a search runs, it asks Module.pollSearch() at each clock check: 0 goes on, 1 plays
 // the best move found so far (as a "?" does in the console program), 2 drops the search
@@ -97,6 +99,11 @@ EMSCRIPTEN_KEEPALIVE int tessark_line(int length) {
   if (length < 0) length = 0;
   if (length > LINE_BUFFER_SIZE) length = LINE_BUFFER_SIZE;
   return loop->handleLine(commandText(lineBuffer, size_t(length))) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void tessark_set_skill(int level) {
+  tessark_start();
+  loop->setSkillLevel(level);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tessark_state(int capablanca) {

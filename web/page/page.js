@@ -35,13 +35,29 @@
   const shared = typeof SharedArrayBuffer !== 'undefined' && self.crossOriginIsolated;
   const stopFlag = shared ? new Int32Array(new SharedArrayBuffer(4)) : null;
 
-  // Levels: a depth limit ("sd") below the top one; the time control bounds every think.
-  // No level's playing strength has been measured against rated opponents yet.
+  // Levels: the engine's skill levels (0 to 20, 20 its full strength), which the worker
+  // sets for its thinks; analysis is always at full strength. A level below 20 stops its
+  // think at a node count (1,000 at skill 0, a third more a skill) and plays any of its
+  // four best moves within a margin of the best (a pawn at skill 0, 5 centipawns less a
+  // skill). `elo` is the level's rating as the ladder of docs/uci.md measures it, read off
+  // the line through the measured skills (932 + 56.9 per skill), on a scale where Sjaak II
+  // 1.4.1 at 0.1 s a move is 2000; search/skill.h holds the same figures.
   const LEVELS = [
-    { name: '1: beginner', depth: 1 }, { name: '2', depth: 2 }, { name: '3', depth: 3 }, { name: '4', depth: 4 },
-    { name: '5', depth: 6 }, { name: '6', depth: 8 }, { name: '7', depth: 12 }, { name: '8: full strength', depth: 0 },
+    { name: 'beginner', skill: 0, elo: 932 }, { name: 'novice', skill: 3, elo: 1103 },
+    { name: 'casual', skill: 6, elo: 1273 }, { name: 'improving', skill: 9, elo: 1444 },
+    { name: 'club', skill: 12, elo: 1615 }, { name: 'strong club', skill: 15, elo: 1786 },
+    { name: 'expert', skill: 18, elo: 1957 }, { name: 'full strength', skill: 20, elo: 2071 },
   ];
-  LEVELS.forEach((l, i) => ui.level.appendChild(new Option(l.name, String(i + 1))));
+  const SCALE = 'Ratings from fast games against Sjaak II 1.4.1, on a scale where Sjaak II at 0.1 s a move is 2000: ' +
+    'a scale of its own, not a FIDE or online rating.';
+  const skillNodes = (skill) => {
+    let nodes = 1000;
+    for (let l = 0; l < skill; ++l) nodes = Math.floor(nodes * 4 / 3);
+    return nodes;
+  };
+  const currentLevel = () => LEVELS[Number(ui.level.value) - 1];
+  LEVELS.forEach((l, i) => ui.level.appendChild(new Option(`${i + 1}: ${l.name} · ${l.elo}`, String(i + 1))));
+  ui.level.title = SCALE;
 
   // ---- settings, kept in the browser
   const SETTINGS_KEY = 'tessark.settings';
@@ -119,12 +135,13 @@
       request.resolve({ state: data.state, lines });
     }
 
-    // Sends command lines; resolves with {state, lines} once the engine has handled them.
-    send(lines, capablanca, tag) {
+    // Sends command lines, the engine's thinks at skill level `skill`; resolves with
+    // {state, lines} once the engine has handled them.
+    send(lines, capablanca, tag, skill) {
       return new Promise((resolve) => {
         const id = this.nextId++;
         this.queue.push({ id, resolve, tag });
-        this.worker.postMessage({ id, lines, capablanca });
+        this.worker.postMessage({ id, lines, capablanca, skill });
       });
     }
   }
@@ -168,7 +185,7 @@
       document.body.dataset.busy = '1';
     }
     try {
-      return await engine.send(lines, capablanca(), tag);
+      return await engine.send(lines, capablanca(), tag, currentLevel().skill);
     } finally {
       if (counted && --game.busy === 0) delete document.body.dataset.busy;
     }
@@ -176,12 +193,10 @@
 
   // The commands that bring the engine to the game after its first `plies` moves. "exit"
   // first: an analysis stopped by the flag is still the engine's mode until then.
-  function replayLines(plies, limitDepth = true) {
+  function replayLines(plies) {
     const lines = ['exit', 'new'];
     if (capablanca()) lines.push('variant capablanca');
     lines.push('force');
-    const depth = LEVELS[Number(ui.level.value) - 1].depth;
-    if (limitDepth && depth > 0) lines.push('sd ' + depth);
     if (game.setUp) lines.push('setboard ' + game.setUp);
     return lines.concat(game.moves.slice(0, plies));
   }
@@ -678,7 +693,7 @@
     analysisView = { token, view: game.view, state: s, score: null, depth: 0, pv: [] };
     render();
     if (!s || s.result !== '') return;
-    const search = request([...replayLines(game.view, false), 'analyze'], 'analysis');
+    const search = request([...replayLines(game.view), 'analyze'], 'analysis');
     game.search = search;
     await search;
     if (game.search === search) game.search = null;
@@ -848,10 +863,13 @@
     ui.stepForward.disabled = ui.stepLast.disabled = game.view === live();
     ui.moveText.disabled = !canMove();
     ui.customTime.hidden = ui.timeControl.value !== 'custom';
-    const level = LEVELS[Number(ui.level.value) - 1];
-    ui.levelNote.textContent = level.depth > 0
-      ? `Level ${ui.level.value} searches ${level.depth} ${level.depth === 1 ? 'ply (half-move)' : 'plies (half-moves)'} deep at most.`
-      : 'The engine searches as deep as its time allows.';
+    const level = currentLevel();
+    ui.levelNote.textContent = `Level ${ui.level.value} is rated ${level.elo}${level.skill < 20 ? '' : ' at 0.1 s a move'} ` +
+      '(Sjaak II at 0.1 s a move = 2000). ' + (level.skill < 20
+      ? `It looks at ${skillNodes(level.skill).toLocaleString('en')} positions a move at most and may play a move up to ` +
+        `${(0.05 * (20 - level.skill)).toFixed(2)} pawns worse than its best.`
+      : 'It searches as deep as its time allows.');
+    ui.levelNote.title = SCALE;
     if (game.analysing) {
       renderAnalysis();
     } else {

@@ -6,7 +6,8 @@
 //           that the page sets to 1 for "move now" or 2 to drop a search (or null where
 //           there is none); the engine looks at it at each clock check of a search and
 //           takes it back to 0;
-//   {id, lines, capablanca}: command lines for the engine, handled one after the other.
+//   {id, lines, capablanca, skill}: command lines for the engine, handled one after the
+//           other, its thinks at skill level `skill` (0 to 20, full strength; when given).
 // To the page: {line} for each line the engine writes (thinking lines while it thinks),
 // then {id, state} once all the lines of a message have been handled, state being what the
 // board of the selected game shows (the engine's tessark_state).
@@ -45,6 +46,7 @@ onmessage = async (event) => {
     return;
   }
   const engine = await ready;
+  if (message.skill !== undefined) engine._tessark_set_skill(message.skill);
   const buffer = engine._tessark_line_buffer();
   for (const line of message.lines) {
     const bytes = encoder.encode(line).subarray(0, 16383);

@@ -63,12 +63,17 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 const DESKTOP = { width: 1200, height: 800 };
 
-// Every command line the page hands the engine, in window.sent.
+// Every command line the page hands the engine, in window.sent, and the skill level each
+// request sets, in window.skills.
 function spyOnEngine() {
   window.sent = [];
+  window.skills = [];
   const post = Worker.prototype.postMessage;
   Worker.prototype.postMessage = function (message, ...rest) {
-    if (message && message.lines) window.sent.push(...message.lines);
+    if (message && message.lines) {
+      window.sent.push(...message.lines);
+      window.skills.push(message.skill);
+    }
     return post.call(this, message, ...rest);
   };
 }
@@ -161,7 +166,8 @@ class Person {
   text(selector) { return this.page.$eval(selector, (e) => e.textContent); }
   thinking() { return this.text('#thinking'); }
   sent() { return this.page.evaluate(() => window.sent.slice()); }
-  clearSent() { return this.page.evaluate(() => { window.sent.length = 0; }); }
+  skills() { return this.page.evaluate(() => window.skills.slice()); }
+  clearSent() { return this.page.evaluate(() => { window.sent.length = 0; window.skills.length = 0; }); }
 
   // Loads a PGN or FEN through the load box.
   async load(text) {
@@ -222,9 +228,11 @@ class Person {
   async randomGame(colour, maxMoves = 150) {
     let played = 0;
     let seed = 7;
+    // In 32-bit integers: a product in doubles loses the low bits, and the same piece came
+    // up again and again. The high bits, the better mixed, choose.
     const random = (n) => {
-      seed = (seed * 1103515245 + 12345) % 2147483648;
-      return seed % n;
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      return (seed >>> 16) % n;
     };
     while (!(await this.dialogOpen()) && played < maxMoves) {
       await this.page.waitForFunction(() => !document.body.dataset.busy && (document.getElementById('end-dialog').open ||
@@ -232,9 +240,13 @@ class Person {
       if (await this.dialogOpen()) break;
       const mine = await this.page.$$eval('#board .piece', (l, c) => l.filter((p) => p.title.startsWith(c))
         .map((p) => p.closest('.square').dataset.square), colour);
+      // Each piece in a random order until one can move.
+      for (let i = mine.length - 1; i > 0; --i) {
+        const j = random(i + 1);
+        [mine[i], mine[j]] = [mine[j], mine[i]];
+      }
       let moved = false;
-      for (let tries = 0; tries < 40 && !moved; ++tries) {
-        const from = mine[random(mine.length)];
+      for (const from of mine) {
         await this.square(from);
         const targets = await this.targets();
         if (targets.length === 0) continue;
@@ -243,8 +255,9 @@ class Person {
         if (!(await this.hidden('#promotion'))) await this.click('#promotion-choices button');
         await this.listed(before + 1);
         moved = true;
+        break;
       }
-      if (!moved) throw new Error('no piece could move');
+      if (!moved) throw new Error(`no piece could move: ${await this.status()} / ${(await this.sans()).join(' ')}`);
       ++played;
     }
     return played;
@@ -542,20 +555,42 @@ async function play(browser, url) {
 
   // ---- levels and the engine's clock
   await me.choose('#variant', 'normal');
+  // Each level shows the rating that the engine's own table (search/skill.h) gives its
+  // skill level; the level reaches the engine's thinks: a beginner's stops at 1,000 nodes,
+  // full strength searches on for its time.
+  const ladder = fs.readFileSync(path.join(root, 'search', 'skill.h'), 'utf8')
+    .match(/SKILL_LEVEL_ELO\[[^\]]*\] = \{([^}]*)\}/)[1].split(',').map((x) => x.trim()).filter((x) => x !== '').map(Number);
+  const levelNames = await page.$$eval('#level option', (l) => l.map((o) => o.textContent));
+  const shownElo = levelNames.map((n) => Number(n.match(/(\d+)$/)[1]));
+  check(`the levels show their ratings (${shownElo.join(', ')}), beginner to full strength, the scale named`,
+    ladder.length === 21 && shownElo[0] === ladder[0] && shownElo[shownElo.length - 1] === ladder[20] &&
+    shownElo.every((e, i) => ladder.includes(e) && (i === 0 || e > shownElo[i - 1])) &&
+    /Sjaak II at 0\.1 s a move is 2000/.test(await page.$eval('#level', (e) => e.title)), levelNames.join(' | '));
+  const thinkNodes = async () => Number(((await me.thinking()).match(/([\d,]+) nodes/) || ['', '-1'])[1].replace(/,/g, ''));
+  for (const [level, skill, name] of [['1', 0, 'beginner'], ['8', 20, 'full strength']]) {
+    await me.click('#new-game');
+    await me.idle();
+    await me.choose('#level', level);
+    await me.clearSent();
+    await me.move('e2', 'e4');
+    await me.engineReplies(2);
+    const sent = await me.sent();
+    const skills = await me.skills();
+    const nodes = await thinkNodes();
+    check(`level ${level} (${name}): the engine thinks at skill ${skill}, ${nodes} nodes, no depth limit`,
+      skills.length > 0 && skills.every((s) => s === skill) && !sent.some((l) => l.startsWith('sd ')) &&
+      (skill === 0 ? nodes > 0 && nodes <= 1000 : nodes > 20000) &&
+      (await me.text('#level-note')).includes(`rated ${shownElo[Number(level) - 1]}`),
+      `${skills.join()} / ${sent.join(' | ')} / ${await me.thinking()} / ${await me.text('#level-note')}`);
+  }
   await me.choose('#level', '1');
-  await me.clearSent();
-  await me.move('e2', 'e4');
-  await me.engineReplies(2);
-  let sent = await me.sent();
-  check('level 1: the engine is sent "sd 1" and thinks one ply deep', sent.includes('sd 1') && /^depth 1 /.test(await me.thinking()),
-    `${sent.join(' | ')} / ${await me.thinking()}`);
   await me.choose('#time-control', 'clock:3:2');
   check('3 + 2: both clocks show 3:00', (await me.text('#clock-bottom .time')) === '3:00' && (await me.text('#clock-top .time')) === '3:00');
   await me.clearSent();
   await sleep(1100);
   await me.move('e2', 'e4');
   await me.engineReplies(2);
-  sent = await me.sent();
+  let sent = await me.sent();
   const time = sent.find((l) => l.startsWith('time '));
   const otim = sent.find((l) => l.startsWith('otim '));
   check(`the engine is told its clock and mine (${time}, ${otim})`, time && otim && Number(time.slice(5)) > 17000 &&
