@@ -45,24 +45,6 @@ testing::AssertionResult samePosition(const Position<W>& actual, const Position<
   return testing::AssertionSuccess();
 }
 
-// The output with the time column of every thinking line removed.
-std::string withoutTimes(const std::string& output) {
-  std::string out;
-  for (const std::string& line : test::splitLines(output)) {
-    std::istringstream fields(line);
-    std::string field;
-    int k = 0;
-    if (line.rfind("    ", 0) != 0) {  // not a thinking line
-      out += line + "\n";
-      continue;
-    }
-    while (fields >> field)
-      if (k++ != 2) out += field + " ";
-    out += "\n";
-  }
-  return out;
-}
-
 struct InProcessCase {
   const char* name;
   bool capablanca;
@@ -112,14 +94,14 @@ TEST(TakeBack, LeavesThePositionAsBeforeTheCommandThatPlayedTheMove) {
     if (c.capablanca) {
       ASSERT_TRUE(samePosition(played->capablancaEngine().position, expected->capablancaEngine().position));
       if (!thought) {
-        EXPECT_EQ(withoutTimes(test::thinkOutput(played->capablancaEngine(), 3)),
-                  withoutTimes(test::thinkOutput(expected->capablancaEngine(), 3)));
+        EXPECT_EQ(test::withoutThinkingTimes(test::thinkOutput(played->capablancaEngine(), 3)),
+                  test::withoutThinkingTimes(test::thinkOutput(expected->capablancaEngine(), 3)));
       }
     } else {
       ASSERT_TRUE(samePosition(played->normalEngine().position, expected->normalEngine().position));
       if (!thought) {
-        EXPECT_EQ(withoutTimes(test::thinkOutput(played->normalEngine(), 3)),
-                  withoutTimes(test::thinkOutput(expected->normalEngine(), 3)));
+        EXPECT_EQ(test::withoutThinkingTimes(test::thinkOutput(played->normalEngine(), 3)),
+                  test::withoutThinkingTimes(test::thinkOutput(expected->normalEngine(), 3)));
       }
     }
   }
@@ -175,7 +157,7 @@ TEST(TakeBack, EndToEndAGameWithATakeBackPrintsAsAFreshSetUp) {
     const auto fresh = runEngine(setup + lines(c.kept) + "perft 1\n" + tail);
     ASSERT_FALSE(played.timedOut || fresh.timedOut);
     EXPECT_NE(fresh.output.find("\nmove "), std::string::npos) << fresh.output;
-    EXPECT_EQ(withoutTimes(played.output), withoutTimes(fresh.output));
+    EXPECT_EQ(test::withoutThinkingTimes(played.output), test::withoutThinkingTimes(fresh.output));
   }
 }
 

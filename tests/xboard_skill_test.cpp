@@ -44,21 +44,6 @@ std::vector<Thinking> thinkingLines(const std::string& output) {
   return out;
 }
 
-// The output with the time column of every thinking line removed.
-std::string withoutTimes(const std::string& output) {
-  std::string out;
-  for (const std::string& line : test::splitLines(output)) {
-    std::istringstream fields(line);
-    std::string field;
-    int k = 0;
-    if (line.rfind("    ", 0) == 0)
-      while (fields >> field)
-        if (k++ != 2) out += field + ' ';
-    out += (line.rfind("    ", 0) == 0 ? std::string() : line) + '\n';
-  }
-  return out;
-}
-
 TEST(XboardSkill, AThinkBelowFullStrengthStopsAtItsNodeCapAndShowsOneLineAnIteration) {
   test::ensureTables();
   struct Case {
@@ -99,9 +84,10 @@ TEST(XboardSkill, AnAnalysisAndTheDefaultThinkAreAtFullStrength) {
   EXPECT_EQ(clamped->skillLevel(), SKILL_LEVEL_MAX);
   const std::string fullAnalysis = feed(*full, analysis);
   EXPECT_GT(thinkingLines(fullAnalysis).back().nodes, skillNodeLimit(0));
-  EXPECT_EQ(withoutTimes(feed(*weak, analysis)), withoutTimes(fullAnalysis));
+  EXPECT_EQ(test::withoutThinkingTimes(feed(*weak, analysis)), test::withoutThinkingTimes(fullAnalysis));
   // A fresh engine: the analysis has filled the other's tables.
-  EXPECT_EQ(withoutTimes(feed(*clamped, think)), withoutTimes(feed(*std::make_unique<CommandLoop>(), think)));
+  EXPECT_EQ(test::withoutThinkingTimes(feed(*clamped, think)),
+            test::withoutThinkingTimes(feed(*std::make_unique<CommandLoop>(), think)));
 }
 
 }  // namespace

@@ -53,6 +53,22 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+std::string withoutThinkingTimes(const std::string& output) {
+  std::string out;
+  for (const std::string& line : splitLines(output)) {
+    if (line.rfind("    ", 0) != 0) {  // not a thinking line
+      out += line + "\n";
+      continue;
+    }
+    std::istringstream fields(line);
+    std::string field;
+    for (int k = 0; fields >> field; ++k)
+      if (k != 2) out += field + " ";
+    out += "\n";
+  }
+  return out;
+}
+
 EngineRun runEngine(const std::string& input, double timeoutSeconds, const char* binary) {
   const Spawned child = spawnEngine(binary, false);
   const pid_t pid = child.pid;

@@ -18,6 +18,10 @@ struct EngineRun {
 // The lines of an engine's output, without their line feeds.
 std::vector<std::string> splitLines(const std::string& text);
 
+// The output with the time column of every thinking line removed (the fields of such a line
+// joined by single blanks); other lines as they are.
+std::string withoutThinkingTimes(const std::string& output);
+
 // The engine's answer to a word that is neither a command nor a legal move.
 inline std::string illegal(const std::string& word) { return "Illegal move: " + word + "\n"; }
 
