@@ -20,8 +20,15 @@ template <int W>
 using SquareBits = std::conditional_t<Board<W>::N <= 64, uint64_t, SquareBits128>;
 
 // How many squares a word holds, in a few word operations: the portable build has no
-// population-count instruction, and the library's count is then a call.
+// population-count instruction, and the library's count is then a call. WebAssembly has
+// one, which every engine compiles to the processor's own.
+#if defined(__wasm__)
+constexpr bool HAS_POPCOUNT = true;
+#else
+constexpr bool HAS_POPCOUNT = false;
+#endif
 inline int wordSquareCount(uint64_t word) {
+  if constexpr (HAS_POPCOUNT) return __builtin_popcountll(word);
   word -= (word >> 1) & 0x5555555555555555;
   word = (word & 0x3333333333333333) + ((word >> 2) & 0x3333333333333333);
   word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0F;
@@ -77,6 +84,7 @@ struct SquareWords<SquareBits128> {
   // Both words are counted in pairs of bits and in nibbles apart, and then together: a
   // nibble of the sum counts at most 8 squares.
   [[gnu::always_inline]] static int count(SquareBits128 set) {
+    if constexpr (HAS_POPCOUNT) return __builtin_popcountll(uint64_t(set)) + __builtin_popcountll(uint64_t(set >> 64));
     const auto nibbles = [](uint64_t word) {
       word -= (word >> 1) & 0x5555555555555555;
       return (word & 0x3333333333333333) + ((word >> 2) & 0x3333333333333333);
