@@ -49,7 +49,8 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
     for (int i = 0; i < list.count; ++i) engine.transpositionTable.prefetch(keyAfter(pos, list.moves[i]));
   const int base = B::maxScore >> 1;
   const int half = base / 2;
-  int kept = 0;
+  int kept = 0, best = 0;
+  Move largest = 0;
   for (int i = 0; i < list.count; ++i) {
     Move w = list.moves[i];
     int s = base;
@@ -78,8 +79,16 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
     }
     if ((w & B::moveMask) == (hashMove & B::moveMask)) s = B::maxScore;
     s = std::clamp(s, 0, B::maxScore);
-    list.moves[kept++] = w + (Move(s) << B::scoreShift);
+    const Move word = w + (Move(s) << B::scoreShift);
+    list.moves[kept] = word;
+    const bool larger = word > largest;
+    best = larger ? kept : best;
+    largest = larger ? word : largest;
+    ++kept;
   }
+  // The first pick, made on the way.
+  list.moves[best] = list.moves[0];
+  list.moves[0] = largest;
   list.count = kept;
   list.nextIndex = 0;
 }
