@@ -55,27 +55,23 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
     Move w = list.moves[i];
     int s = base;
     if (w == mateKiller) s += MATE_KILLER_BONUS;
-    if (B::isQuiet(w)) {
-      // Most moves: neither a capture nor a promotion nor castling. Only such a move can be
-      // a killer.
-      if (w == killers[0] || w == killers[1]) s += KILLER_BONUS;
-      s += history[kindOf(pos.board[B::from(w)]) * B::N + B::to(w)] - half;
-    } else {
-      s += pieceValue[B::promotion(w)];
-      const uint32_t flags = B::flags(w);
-      if (flags & FLAG_CAPTURE) {
-        const int x = staticExchange(w, pos);
-        if (x >= 0) {
-          w |= FLAG_GOOD_CAPTURE << B::flagShift;
-          s += x;
-        } else {
-          if (tacticalOnly) continue;
-          s += x - half;
-        }
+    if (B::flags(w) & FLAG_CAPTURE) {
+      const int x = staticExchange(w, pos);
+      if (x >= 0) {
+        w |= FLAG_GOOD_CAPTURE << B::flagShift;
+        s += x;
       } else {
-        s += history[kindOf(pos.board[B::from(w)]) * B::N + B::to(w)] - half;
+        if (tacticalOnly) continue;
+        s += x - half;
       }
-      if (flags & FLAG_CASTLE) s += CASTLE_BONUS;
+    } else {
+      s += history[kindOf(pos.board[B::from(w)]) * B::N + B::to(w)] - half;
+      if (w == killers[0] || w == killers[1]) s += KILLER_BONUS;  // killers are quiet moves
+    }
+    // Most moves are plain: no promotion, en passant or castling.
+    if (B::isSpecial(w)) [[unlikely]] {
+      s += pieceValue[B::promotion(w)];
+      if (B::flags(w) & FLAG_CASTLE) s += CASTLE_BONUS;
     }
     if ((w & B::moveMask) == (hashMove & B::moveMask)) s = B::maxScore;
     s = std::clamp(s, 0, B::maxScore);
