@@ -192,4 +192,42 @@ inline bool sideToMoveInCheck(Position<W>& pos) {
   return pos.checkState != 0;
 }
 
+// sideToMoveInCheck just after the other side made `move`, given whether the side to move was
+// known not to stand in check before it (`wasSafe`: the opponentSafe of the position the move
+// was made in). Then only the moved piece on its new square, or a line through the square it
+// left, can attack the king, and a few looks from the king suffice: a pawn, leap or king step
+// onto the new square, a slide onto it over empty squares, and the first piece on the king's
+// ray through the square left (a move along that ray leaves the moved piece on it, so only a
+// ray of its own can open). Any other case (nothing known before, en passant and castling,
+// which change more squares, a king square that does not hold the king) takes the full test.
+// The answer is noted the same way.
+template <int W>
+[[gnu::always_inline]] inline bool sideToMoveInCheckAfter(Position<W>& pos, Move move, bool wasSafe) {
+  using B = Board<W>;
+  if (pos.checkState != CHECK_UNKNOWN) return pos.checkState != 0;
+  const int side = pos.sideToMove, king = pos.kingSquare[side];
+  if (!wasSafe || (B::flags(move) & (FLAG_EN_PASSANT | FLAG_CASTLE)) || pos.board[king] != makeCode(side, KING))
+      [[unlikely]]
+    return sideToMoveInCheck(pos);
+  const BoardGeometry<W>& g = geometry<W>;
+  const int from = B::from(move), to = B::to(move);
+  const PieceCode moved = pos.board[to];
+  const int kind = kindOf(moved);
+  const SquareBits<W> at = squareBit<W>(to);
+  const SquareBits<W> steps = (kind == PAWN ? g.pawnAttackers[1 - side][king] : 0) |
+                              ((LEAP_ATTACKERS >> kind) & 1u ? knightLeaps<W>.targets[king] : 0);
+  bool attacked = (steps & at) != 0 || (kind == KING && g.kingAdjacent[king][to]);
+  const SquareBits<W> occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
+  // clang-analyzer reads the geometry tables of a variable template as uninitialised.
+  // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
+  const int toLine = g.lineDirection[king][to], fromLine = g.lineDirection[king][from];
+  if (!attacked && toLine >= 0 && ((ENEMY_SLIDER_LINES.lines[moved ^ (side << 7)] >> toLine) & 1u)) {
+    const SquareBits<W> between = g.raySets[king][toLine].squares & ~g.raySets[to][toLine].squares & ~at;
+    attacked = (between & occupied) == 0;
+  }
+  if (!attacked && fromLine >= 0 && fromLine != toLine) attacked = rayAttacks(pos, occupied, king, fromLine, side);
+  pos.checkState = int8_t(attacked);
+  return attacked;
+}
+
 }  // namespace tessark

@@ -49,15 +49,13 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
     for (int i = 0; i < list.count; ++i) engine.transpositionTable.prefetch(keyAfter(pos, list.moves[i]));
   const int base = B::maxScore >> 1;
   const int half = base / 2;
-  int kept = 0;
+  int kept = 0, best = 0;
+  Move largest = 0;
   for (int i = 0; i < list.count; ++i) {
     Move w = list.moves[i];
     int s = base;
     if (w == mateKiller) s += MATE_KILLER_BONUS;
-    if (w == killers[0] || w == killers[1]) s += KILLER_BONUS;
-    s += pieceValue[B::promotion(w)];
-    const uint32_t flags = B::flags(w);
-    if (flags & FLAG_CAPTURE) {
+    if (B::flags(w) & FLAG_CAPTURE) {
       const int x = staticExchange(w, pos);
       if (x >= 0) {
         w |= FLAG_GOOD_CAPTURE << B::flagShift;
@@ -68,12 +66,25 @@ void orderMoves(MoveList& list, Engine<W>& engine, Move hashMove, Move mateKille
       }
     } else {
       s += history[kindOf(pos.board[B::from(w)]) * B::N + B::to(w)] - half;
+      if (w == killers[0] || w == killers[1]) s += KILLER_BONUS;  // killers are quiet moves
     }
-    if (flags & FLAG_CASTLE) s += CASTLE_BONUS;
+    // Most moves are plain: no promotion, en passant or castling.
+    if (B::isSpecial(w)) [[unlikely]] {
+      s += pieceValue[B::promotion(w)];
+      if (B::flags(w) & FLAG_CASTLE) s += CASTLE_BONUS;
+    }
     if ((w & B::moveMask) == (hashMove & B::moveMask)) s = B::maxScore;
     s = std::clamp(s, 0, B::maxScore);
-    list.moves[kept++] = w + (Move(s) << B::scoreShift);
+    const Move word = w + (Move(s) << B::scoreShift);
+    list.moves[kept] = word;
+    const bool larger = word > largest;
+    best = larger ? kept : best;
+    largest = larger ? word : largest;
+    ++kept;
   }
+  // The first pick, made on the way.
+  list.moves[best] = list.moves[0];
+  list.moves[0] = largest;
   list.count = kept;
   list.nextIndex = 0;
 }

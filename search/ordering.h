@@ -34,6 +34,7 @@ constexpr int CASTLE_BONUS = 306;
 // the whole word. Most nodes search only one or two moves before a cut-off, so the first
 // LAZY_PICKS moves are picked one at a time (the largest of the rest each time), and only
 // a node that gets past them sorts the rest. Either way the sequence is the same.
+// orderMoves makes the first pick itself, while it scores the moves.
 constexpr int LAZY_PICKS = 3;
 
 struct MoveList {
@@ -82,7 +83,7 @@ template <int W>
 inline Move nextMove(MoveList& list) {
   const int i = list.nextIndex;
   if (i >= list.count) return 0;
-  if (i < LAZY_PICKS)
+  if (i != 0 && i < LAZY_PICKS)
     pickLargest(list.moves, i, list.count);
   else if (i == LAZY_PICKS)
     sortDescending(list.moves, i, list.count);

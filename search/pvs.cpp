@@ -120,7 +120,7 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
     // Step 13. Check extension: a checking move keeps this node's depth. Below a reduced
     // late move, a checking reply instead ends the node at once with alpha, which the
     // parent reads as a fail high and answers by searching that move again unreduced.
-    const bool givesCheck = sideToMoveInCheck(pos);
+    const bool givesCheck = sideToMoveInCheckAfter(pos, m, undo.facts.opponentSafe);
     if (givesCheck) {
       if (engine.plyRecords[ply - 1].reduced) {
         unmakeMove(pos, undo);

@@ -36,7 +36,7 @@ int searchRoot(Engine<W>& engine, Move& bestMove, int depth, int count, RootMove
     engine.rootMoveIndex = i;
     ++legal;
     const uint64_t before = engine.nodeCount;
-    const bool givesCheck = sideToMoveInCheck(pos);
+    const bool givesCheck = sideToMoveInCheckAfter(pos, r.move, undo.facts.opponentSafe);
     const int newDepth = (givesCheck ? depth : depth - 1) * PLY_UNIT;
     int g;
     if (legal == 1) {

@@ -162,7 +162,7 @@ class Game {
         legal.push_back(moves[size_t(i)]);
         // The check test after a move looks only at the squares it changed; the
         // consistency test compares the answer with the full attack test.
-        sideToMoveInCheck(pos);
+        sideToMoveInCheckAfter(pos, moves[size_t(i)], undo.facts.opponentSafe);
         EXPECT_TRUE(positionIsConsistent(pos));
         if (!sideToMoveInCheck(pos)) {
           // And a pass from there keeps the check state it passes over.
