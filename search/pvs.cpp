@@ -107,14 +107,24 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
 
   UndoRecord undo;
   const Move hashMoveMasked = hashMove & B::moveMask;
+  // The key keyAfter gave for the move handed out next, when its slot is loading already.
+  uint64_t nextKey = 0;
+  bool nextKeyLoading = false;
   while (const Move m = nextMove<W>(list)) {
     // Step 12. Make the move, skip it if it leaves the king attacked, and count it. The
     // child's table slot starts loading before the make; past the first picks the list is
-    // sorted, so the slot of the move after this one can start loading too.
-    tt.prefetch(keyAfter(pos, m));
-    if (const Move* next = sortedNextWord(list)) tt.prefetch(keyAfter(pos, *next & B::moveMask));
+    // sorted, so the slot of the move after this one can start loading too. Each slot is
+    // asked for once: again after the make only when the key came out otherwise.
+    const uint64_t expectedKey = nextKeyLoading ? nextKey : keyAfter(pos, m);
+    if (!nextKeyLoading) tt.prefetch(expectedKey);
+    const Move* next = sortedNextWord(list);
+    nextKeyLoading = next != nullptr;
+    if (nextKeyLoading) {
+      nextKey = keyAfter(pos, *next & B::moveMask);
+      tt.prefetch(nextKey);
+    }
     if (!makeMove(pos, m, undo)) continue;
-    tt.prefetch(pos.hash);
+    if (pos.hash != expectedKey) tt.prefetch(pos.hash);
     ++legal;
     int newDepth = depth - PLY_UNIT;
     // Step 13. Check extension: a checking move keeps this node's depth. Below a reduced
