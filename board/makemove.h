@@ -77,7 +77,7 @@ void unmakeMove(Position<W>& pos, const UndoRecord& undo);
 // load the child's table slot before the move is made; the slot of a near key is merely a
 // wasted load.
 template <int W>
-inline uint64_t keyAfter(const Position<W>& pos, Move move) {
+[[gnu::always_inline]] inline uint64_t keyAfter(const Position<W>& pos, Move move) {
   using B = Board<W>;
   const ZobristKeys<W>& z = zobrist<W>;
   const int from = B::from(move), to = B::to(move);

@@ -37,8 +37,15 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
   Move hashMove;
   if (const int s = tt.probe(ply, pos.hash, dPly, alpha, beta, hashMove); s != NO_SCORE) return s;
   // The stored move is mostly searched first: start loading its child's slot now, while
-  // the node generates and orders its moves.
-  if (hashMove != 0) tt.prefetch(keyAfter(pos, hashMove));
+  // the node generates and orders its moves. The move whose child's slot is loading, and
+  // the key keyAfter gave for it, are kept, so that the slot is not asked for again.
+  Move loadingMove = 0;
+  uint64_t loadingKey = 0;
+  if (hashMove != 0) {
+    loadingMove = hashMove & B::moveMask;
+    loadingKey = keyAfter(pos, hashMove);
+    tt.prefetch(loadingKey);
+  }
   // Step 5. Internal iterative deepening: a PV node without a stored move searches itself
   // shallower and takes the first move of the line found (0 when alpha was not raised).
   if (PvNode && dPly >= IID_MIN_DEPTH && hashMove == 0) {
@@ -110,11 +117,18 @@ int search(Engine<W>& engine, int depth, int ply, int alpha, int beta, bool allo
   while (const Move m = nextMove<W>(list)) {
     // Step 12. Make the move, skip it if it leaves the king attacked, and count it. The
     // child's table slot starts loading before the make; past the first picks the list is
-    // sorted, so the slot of the move after this one can start loading too.
-    tt.prefetch(keyAfter(pos, m));
-    if (const Move* next = sortedNextWord(list)) tt.prefetch(keyAfter(pos, *next & B::moveMask));
+    // sorted, so the slot of the move after this one can start loading too. Each slot is
+    // asked for once: again after the make only when the key came out otherwise.
+    const bool loading = m == loadingMove;
+    const uint64_t expectedKey = loading ? loadingKey : keyAfter(pos, m);
+    if (!loading) tt.prefetch(expectedKey);
+    if (const Move* next = sortedNextWord(list)) {
+      loadingMove = *next & B::moveMask;
+      loadingKey = keyAfter(pos, loadingMove);
+      tt.prefetch(loadingKey);
+    }
     if (!makeMove(pos, m, undo)) continue;
-    tt.prefetch(pos.hash);
+    if (pos.hash != expectedKey) tt.prefetch(pos.hash);
     ++legal;
     int newDepth = depth - PLY_UNIT;
     // Step 13. Check extension: a checking move keeps this node's depth. Below a reduced

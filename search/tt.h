@@ -50,16 +50,30 @@ struct TableRelease {
 using TableStorage = std::unique_ptr<HashEntry[], TableRelease>;
 TableStorage allocateTable(int32_t entryCount);
 
+// Where a table without storage looks: one empty slot, never written (a store into such a
+// table does nothing), which a probe finds holding no result. So the probe and the prefetch
+// at every node need no test for the storage.
+inline constinit HashEntry NO_STORAGE_SLOT{};
+
 struct TranspositionTable {
   TableStorage entries;
   int32_t entryCount = 0;  // a power of two
+  // What a probe reads: the storage and entryCount - 1, or NO_STORAGE_SLOT and 0.
+  HashEntry* slots = &NO_STORAGE_SLOT;
+  uint32_t slotMask = 0;
 
   // Gives the table `count` empty slots (a power of two).
   void allocate(int32_t count) {
     assert(std::has_single_bit(uint32_t(count)));
     entries = allocateTable(count);
     entryCount = count;
+    slots = entries.get();
+    slotMask = uint32_t(count - 1);
   }
+
+  TranspositionTable() = default;
+  TranspositionTable(const TranspositionTable&) = delete;
+  TranspositionTable& operator=(const TranspositionTable&) = delete;
 
   // The most slots (a power of two) that fit in `megabytes` MiB, 1 MiB at least.
   static int32_t entriesIn(int megabytes) {
@@ -74,6 +88,8 @@ struct TranspositionTable {
     const int32_t count = entriesIn(megabytes);
     entries.reset();
     entryCount = 0;
+    slots = &NO_STORAGE_SLOT;
+    slotMask = 0;
     try {
       allocate(count);
       return true;
@@ -101,21 +117,18 @@ struct TranspositionTable {
   // The slot of a key: keyLow modulo the entry count, which a power of two makes a mask (a
   // division would cost tens of cycles at every node).
   HashEntry& slotOf(uint64_t hash) const {
-    assert(std::has_single_bit(uint32_t(entryCount)));
-    return entries[uint32_t(hash) & uint32_t(entryCount - 1)];
+    assert(slots == &NO_STORAGE_SLOT || slotMask == uint32_t(entryCount - 1));
+    return slots[uint32_t(hash) & slotMask];
   }
 
   // Starts loading the slot of `hash`, so that the probe of the node about to be entered
   // finds it in cache.
-  void prefetch(uint64_t hash) const {
-    if (entries && entryCount > 0) __builtin_prefetch(&slotOf(hash));
-  }
+  void prefetch(uint64_t hash) const { __builtin_prefetch(&slotOf(hash)); }
 
   // A score the node may return at once, or NO_SCORE; move receives the stored move
   // whenever the slot holds this position.
   int probe(int ply, uint64_t hash, int depth, int alpha, int beta, Move& move) const {
     move = 0;
-    if (!entries || entryCount <= 0) return NO_SCORE;
     const HashEntry& e = slotOf(hash);
     if (e.keyLow != uint32_t(hash) || e.keyHigh != uint32_t(hash >> 32)) return NO_SCORE;
     move = e.move;
