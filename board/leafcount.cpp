@@ -213,13 +213,12 @@ template <int W, int S>
   if (count < 0) return countAccepted<W, S, FULL>(pos, moves, 0, generateMovesAs<W, S>(pos, moves));
   // No move, no change to the list (and an empty board has no last slot to rotate through).
   if (count == 0) return 0;
+  const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, facts.plainCount, count);
   const Rotation<W> rotation(pos, moves, count, facts);
   if (rotation.enPassant) [[unlikely]] {
-    const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, facts.plainCount, count);
     replayInGenerationOrder<W>(pos, moves, count, rotation.firstCastle);
     return total;
   }
-  const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, facts.plainCount, count);
   rotation.write(pos);
   for (int i = rotation.firstCastle; i < count; ++i) castleInList(pos, moves[i]);
   return total;
