@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <type_traits>
 
 #include "board/attacks.h"
 #include "board/geometry.h"
@@ -13,21 +14,23 @@ namespace tessark {
 namespace {
 // How many of moves[0 .. count) the make accepts: the board-only make, or with boardOnly
 // false the full one. A small function of its own, with no call inside, keeps the move's
-// fields in registers. With `plainOnly`, every move is a plain move of a piece other than
-// the king (KindMoveFacts::plainCount); the loop states that as an assumption, so that the
-// make inlined into it keeps only its path for such moves.
-template <int W, int S, bool boardOnly, bool plainOnly = false>
-[[gnu::noinline, gnu::flatten]] uint64_t countAccepted(Position<W>& pos, const Move* moves, int count) {
+// fields in registers. The first `plain` moves are plain moves of pieces other than the
+// king (KindMoveFacts::plainCount): their loop states that as an assumption, so that the
+// make inlined into it keeps only its path for such moves. The other moves have a loop of
+// their own in the same call.
+template <int W, int S, bool boardOnly>
+[[gnu::noinline, gnu::flatten]] uint64_t countAccepted(Position<W>& pos, const Move* moves, int plain, int count) {
   using B = Board<W>;
   uint64_t total = 0;
   UndoRecord undo;
   // A board-only make leaves the node facts alone, so whether the side to move is in check
-  // and its slider lines (noted by generation) are known here for every move. The loop
-  // states them as assumptions, which drops the make's tests for unknown facts, and is
+  // and its slider lines (noted by generation) are known here for every move. The loops
+  // state them as assumptions, which drops the make's tests for unknown facts, and are
   // compiled once for each check state.
   const int king = pos.kingSquare[S];
-  const auto loop = [&](int8_t state) {
-    for (int i = 0; i < count; ++i) {
+  const auto loop = [&](int8_t state, int begin, int end, auto plainOnlyConstant) {
+    constexpr bool plainOnly = decltype(plainOnlyConstant)::value;
+    for (int i = begin; i < end; ++i) {
       const Move move = moves[i];
       assert(!boardOnly || (pos.checkState == state && pos.sliderLines != SLIDER_LINES_UNKNOWN));
       if (boardOnly && (pos.checkState != state || pos.sliderLines == SLIDER_LINES_UNKNOWN)) __builtin_unreachable();
@@ -45,12 +48,16 @@ template <int W, int S, bool boardOnly, bool plainOnly = false>
       }
     }
   };
+  const auto loops = [&](int8_t state) {
+    loop(state, 0, plain, std::true_type{});
+    loop(state, plain, count, std::false_type{});
+  };
   if (!boardOnly)
-    loop(CHECK_UNKNOWN);
+    loop(CHECK_UNKNOWN, 0, count, std::false_type{});
   else if (sideToMoveInCheck(pos))
-    loop(1);
+    loops(1);
   else
-    loop(0);
+    loops(0);
   return total;
 }
 
@@ -203,18 +210,15 @@ template <int W, int S>
   Move moves[MOVE_LIST_CAPACITY];
   KindMoveFacts<W> facts;
   const int count = generateMovesByKindAs<W, S>(pos, moves, facts);
-  if (count < 0) return countAccepted<W, S, FULL>(pos, moves, generateMovesAs<W, S>(pos, moves));
+  if (count < 0) return countAccepted<W, S, FULL>(pos, moves, 0, generateMovesAs<W, S>(pos, moves));
   // No move, no change to the list (and an empty board has no last slot to rotate through).
   if (count == 0) return 0;
+  const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, facts.plainCount, count);
   const Rotation<W> rotation(pos, moves, count, facts);
   if (rotation.enPassant) [[unlikely]] {
-    const uint64_t total = countAccepted<W, S, BOARD>(pos, moves, count);
     replayInGenerationOrder<W>(pos, moves, count, rotation.firstCastle);
     return total;
   }
-  const int plain = facts.plainCount;
-  const uint64_t total = countAccepted<W, S, BOARD, true>(pos, moves, plain) +
-                         countAccepted<W, S, BOARD>(pos, moves + plain, count - plain);
   rotation.write(pos);
   for (int i = rotation.firstCastle; i < count; ++i) castleInList(pos, moves[i]);
   return total;
