@@ -144,9 +144,11 @@ inline bool rayAttacks(const Position<W>& pos, SquareBits<W> occupied, int squar
 // stands and the squares the move changed as `gone`, none of which holds an enemy piece any
 // more. The cheapest tests come first: the enemy king from its square, then pawns and
 // leapers from the sets, then the sliders from the tables.
+// A caller that knows no enemy slider stands on any line through q passes slidersMayAttack
+// false, which spares the slider lookups.
 template <int W>
 [[gnu::always_inline]] inline bool isAttacked(int q, const Position<W>& pos, int side, SquareBits<W> occupied,
-                                              SquareBits<W> gone = 0) {
+                                              SquareBits<W> gone = 0, bool slidersMayAttack = true) {
   const BoardGeometry<W>& g = geometry<W>;
   const int enemy = 1 - side;
   if (g.kingAdjacent[q][pos.kingSquare[enemy]]) return true;
@@ -155,6 +157,7 @@ template <int W>
        (g.pawnAttackers[enemy][q] & pos.pieces[pieceSetOf(enemy, PAWN)])) &
       ~gone)
     return true;
+  if (!slidersMayAttack) return false;
   return (((diagonalAttacks<W>(q, occupied) & attackers.diagonal) | (lineAttacks<W>(q, occupied) & attackers.line)) &
           ~gone) != 0;
 }
@@ -185,8 +188,11 @@ inline int16_t sliderLines(const Position<W>& pos) {
 template <int W>
 inline bool sideToMoveInCheck(Position<W>& pos) {
   if (pos.checkState == CHECK_UNKNOWN) {
+    // Slider lines noted by generation (and none of them holding an enemy slider) leave
+    // only the leapers, the pawns and the king to ask about.
     const int side = pos.sideToMove;
-    const bool attacked = isAttacked(pos.kingSquare[side], pos, side);
+    const bool attacked = isAttacked(pos.kingSquare[side], pos, side, pos.occupied[WHITE] | pos.occupied[BLACK],
+                                     SquareBits<W>(0), pos.sliderLines != 0);
     pos.checkState = int8_t(attacked);
   }
   return pos.checkState != 0;
