@@ -40,7 +40,8 @@ start_display() {
   fi
   if [ -n "$_sd_why" ]; then
     kill "$_sd_pid" 2>/dev/null || :
-    echo "start_display: $_sd_why ($(sed 's/^(EE) *//' "$_sd_dir/log" | grep -v '^[[:space:]]*$' | tail -n 3 | paste -s -d ' ' -))" >&2
+    _sd_said=$(sed 's/(EE)//g; s/^ *//' "$_sd_dir/log" | grep -v '^[[:space:]]*$' | tail -n 3 | paste -s -d ' ' -)
+    echo "start_display: $_sd_why${_sd_said:+ ($_sd_said)}" >&2
     rm -rf "$_sd_dir"
     return 1
   fi
