@@ -21,8 +21,8 @@ for arg in "$@"; do
     --format) packages+=(clang-format-14) ;;
     --tidy) packages+=(clang clang-tidy-14) ;;
     --gate) packages+=(valgrind) ;;
-    --match) packages+=(xboard xvfb xauth polyglot fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
-    --package) packages+=(dpkg-dev file lintian xboard xvfb xauth xdotool fairymax procps util-linux mawk) ;;
+    --match) packages+=(xboard xvfb polyglot fairymax sjaakii stockfish fairy-stockfish procps util-linux mawk) ;;
+    --package) packages+=(dpkg-dev file lintian xboard xvfb xdotool fairymax procps util-linux mawk) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;
     --web)
       packages+=(emscripten nodejs chromium fonts-dejavu-core)

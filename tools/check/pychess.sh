@@ -65,18 +65,11 @@ mainwindow_height = 1000
 EOF
 
 pc=
-displayfile=$out/.display-pychess-$mode
-rm -f "$displayfile"
-if [ -n "${PYCHESS_DISPLAY:-}" ]; then
-  Xvfb ":$PYCHESS_DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-  echo "$PYCHESS_DISPLAY" >"$displayfile"
-else
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$displayfile" >/dev/null 2>&1 &
-fi
-xvfb=$!
-trap 'set +e; [ -n "$pc" ] && kill $pc 2>/dev/null; kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT
-sleep 2
-export DISPLAY=:$(cat "$displayfile") HOME="$home"
+# shellcheck source=tools/lib/display.sh
+. "$here/tools/lib/display.sh"
+start_display ${PYCHESS_DISPLAY:+":$PYCHESS_DISPLAY"} -screen 0 1280x1024x24
+trap 'set +e; [ -n "$pc" ] && kill $pc 2>/dev/null; kill $display_pid 2>/dev/null' EXIT
+export HOME="$home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
 
 # First start: PyChess runs each engine once to learn its features and saves engines.json.

@@ -41,13 +41,12 @@ engine {
 }
 EOF
 
-displayfile=$out/.display
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$displayfile" >/dev/null 2>&1 &
-xvfb=$!
+# shellcheck source=tools/lib/display.sh
+. "$here/tools/lib/display.sh"
+start_display -screen 0 1280x1024x24
 sc=
-trap 'set +e; [ -n "$sc" ] && kill $sc 2>/dev/null; kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT
-sleep 2
-export DISPLAY=:$(cat "$displayfile") HOME="$home"
+trap 'set +e; [ -n "$sc" ] && kill $sc 2>/dev/null; kill $display_pid 2>/dev/null' EXIT
+export HOME="$home"
 "$scid" >"$out/scid.out" 2>&1 &
 sc=$!
 i=0

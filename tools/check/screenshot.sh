@@ -6,7 +6,7 @@
 # Usage: tools/check/screenshot.sh [-e ENGINE] [-s SECONDS]
 #   -e  engine binary (default build/tessark of this checkout)
 #   -s  seconds of play before the picture (default 35)
-# Needs Debian's xboard, xvfb, xauth, fairymax and imagemagick (tools/install-deps.sh --match,
+# Needs Debian's xboard, xvfb, fairymax and imagemagick (tools/install-deps.sh --match,
 # apt-get install imagemagick).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -36,7 +36,8 @@ chmod +x "$WD/fairymax"
 shot() { # variant output
   local v=$1 out=$2
   # settings are neither read from nor saved to the user's files
-  setsid timeout -k 5 $((WAIT + 60)) xvfb-run -a -s "-screen 0 1100x800x24" bash -c '
+  setsid timeout -k 5 $((WAIT + 60)) bash -c '
+    . "$4/tools/lib/display.sh" && start_display -screen 0 1100x800x24 || exit 1
     /usr/games/xboard -variant "$1" -fcp "$2" -fd "$(dirname "$2")" -scp "$3" -sd "$(dirname "$3")" \
       -initialMode TwoMachines -tc 0:30 -mps 40 -ponderNextMove false -showThinking true \
       -logoSize 130 -firstLogo "$4/docs/tessark.png" -secondLogo /usr/share/games/plugins/logos/fairymax.png \

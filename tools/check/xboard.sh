@@ -88,18 +88,11 @@ find_board() {
 # ---- xboard on a display of its own ----
 
 # A display of its own: XBOARD_DISPLAY if given, else the first free one Xvfb finds.
-xb= displayfile=$out/.display-$mode-$variant
-rm -f "$displayfile"
-if [ -n "${XBOARD_DISPLAY:-}" ]; then
-  Xvfb ":$XBOARD_DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-  echo "$XBOARD_DISPLAY" >"$displayfile"
-else
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$displayfile" >/dev/null 2>&1 &
-fi
-xvfb=$!
-trap 'set +e; [ -n "$xb" ] && kill $xb 2>/dev/null; kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT
-sleep 2
-export DISPLAY=:$(cat "$displayfile")
+# shellcheck source=tools/lib/display.sh
+. "$here/tools/lib/display.sh"
+xb=
+start_display ${XBOARD_DISPLAY:+":$XBOARD_DISPLAY"} -screen 0 1280x1024x24
+trap 'set +e; [ -n "$xb" ] && kill $xb 2>/dev/null; kill $display_pid 2>/dev/null' EXIT
 # Settings of its own: neither read from nor saved to ~/.xboardrc.
 printf ';\n' >"$out/xboardrc"
 xbargs="-fcp $engine -fd /tmp -debugMode true -tc 5 -mps 40 -popupExitMessage false"

@@ -107,7 +107,8 @@ SETTINGS=$SCRATCH/home/xboardrc
 # finds "~" through the password file, not HOME: so F does not exist beforehand and
 # -saveSettingsFile names it, or the settings would go to the real ~/.xboardrc.
 # Everything runs in its own process group, ended as a whole afterwards.
-HOME=$SCRATCH/home setsid timeout -k 5 60 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+HOME=$SCRATCH/home setsid timeout -k 5 60 bash -c '
+  . "$4" && start_display -screen 0 1024x768x24 || exit 1
   "$1" -autoInstall all -saveSettingsOnExit true -settingsFile "$2" -saveSettingsFile "$2" -noChessProgram true \
        -popupExitMessage false > "$3" 2>&1 &
   xb=$!
@@ -122,7 +123,7 @@ HOME=$SCRATCH/home setsid timeout -k 5 60 xvfb-run -a -s "-screen 0 1024x768x24"
   xdotool key ctrl+q
   for i in $(seq 20); do kill -0 $xb 2>/dev/null || exit 0; sleep 0.5; done
   echo "xboard did not quit on Ctrl+Q" >&2; exit 1
-' xb "$XBOARD" "$SETTINGS" "$SCRATCH/xboard.out" </dev/null &
+' xb "$XBOARD" "$SETTINGS" "$SCRATCH/xboard.out" "$ROOT/tools/lib/display.sh" </dev/null &
 PGS+=($!)
 wait $! || fail "xboard's -autoInstall run failed ($(cat "$SCRATCH/xboard.out" 2>/dev/null | head -c 300))"
 [ -f "$SETTINGS" ] || fail "xboard saved no settings file"

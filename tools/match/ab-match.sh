@@ -110,7 +110,6 @@ for j in "${jobs_list[@]}"; do
   # shellcheck disable=SC2086
   run_one $j &
   running=$((running + 1))
-  sleep 2   # xvfb-run -a picks a free display: matches started at the same instant may pick the same one
   if [ "$running" -ge "$JOBS" ]; then wait -n; running=$((running - 1)); fi
 done
 wait

@@ -85,7 +85,7 @@ and "match: MATCH CUT SHORT: REASON" when it had to end the match early.
 Exit: 0 every game played; 2 usage; 3 match cut short (crash, stall, timeout); 4 xboard did
 not start or saved no game. Abnormal ends (time forfeit, illegal move, crash, stall) are
 counted and flagged ABNORMAL, they do not change the exit status by themselves.
-Needs Debian's xboard, xvfb, xauth, procps, util-linux (setarch, setsid) and mawk.
+Needs Debian's xboard, xvfb, procps, util-linux (setarch, setsid) and mawk.
 USAGE
   exit "$1"
 }
@@ -130,7 +130,7 @@ done
 case "$VARIANT" in normal|capablanca) ;; *) echo "match: variant must be normal or capablanca" >&2; return 2;; esac
 [[ "$GAMES" =~ ^[1-9][0-9]*$ ]] || { echo "match: -n wants a positive number" >&2; return 2; }
 XBOARD=$(PATH=/usr/games:$PATH command -v xboard) || { echo "match: xboard missing (tools/install-deps.sh --match)" >&2; return 4; }
-command -v xvfb-run >/dev/null || { echo "match: xvfb-run missing (tools/install-deps.sh --match)" >&2; return 4; }
+command -v Xvfb >/dev/null || { echo "match: Xvfb missing (tools/install-deps.sh --match)" >&2; return 4; }
 if [ -n "$POS" ]; then [ -r "$POS" ] || { echo "match: cannot read $POS" >&2; return 2; }; POS=$(abspath "$POS"); fi
 OUT=$(abspath "$OUT")
 
@@ -159,9 +159,11 @@ local args=(-noGUI -matchMode true -matchGames "$GAMES" -variant "$VARIANT"
 if [ -n "$INC" ]; then args+=(-inc "$INC"); else args+=(-mps "$MPS"); fi
 [ -z "$POS" ] || args+=(-loadPositionFile "$POS" -loadPositionIndex -2 -rewindIndex "$(grep -c . "$POS")")
 
-# setsid: xvfb-run, Xvfb, xboard and the engines share one new process group, which is ended
-# as a whole at the end, whatever got reparented on the way
-setsid xvfb-run -a -s "-screen 0 1024x768x24" "$XBOARD" "${args[@]}" "${MORE[@]}" > "$WD/xboard.out" 2>&1 < /dev/null &
+# setsid: a shell, its Xvfb (on a display of its own), xboard and the engines share one new
+# process group, which is ended as a whole at the end, whatever got reparented on the way
+setsid bash -c '. "$1" && start_display -screen 0 1024x768x24 || exit 4
+  shift; "$@"; status=$?; kill "$display_pid"; exit $status' display "$ROOT/tools/lib/display.sh" \
+  "$XBOARD" "${args[@]}" "${MORE[@]}" > "$WD/xboard.out" 2>&1 < /dev/null &
 PG=$!
 local start=$SECONDS last_size=-1 last_change=$SECONDS reason= size n pid
 while :; do
